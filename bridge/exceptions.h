@@ -1,0 +1,14 @@
+// Raising host exceptions.
+#ifndef KQZ_BRIDGE_EXCEPTIONS_H
+#define KQZ_BRIDGE_EXCEPTIONS_H
+
+#include <cstdint>
+
+inline constexpr uint32_t kUTF8Encoding = 0x08000100;
+
+// Raises an exception of the host class `exceptionClass` (or
+// "RuntimeException") in host code with "Message" and "ErrorNumber" set.
+void RaiseException(const char *exceptionClass, const char *message, uint32_t encoding = kUTF8Encoding,
+                    int64_t errorNumber = 0);
+
+#endif

@@ -1,0 +1,34 @@
+/* Test seams of the CoreFoundation and CoreText stand-ins. Not part of the
+ * framework's API: only tests, benchmarks and tools include this. */
+#ifndef CFSTANDIN_TESTING_H
+#define CFSTANDIN_TESTING_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+CF_EXTERN_C_BEGIN
+
+/* Calls made to a CoreFoundation function, by its name ("CFBundleCreate"),
+ * since the process started or since the last reset. */
+CF_EXPORT long CFStandInCallCount(const char *functionName);
+CF_EXPORT void CFStandInResetCallCounts(void);
+/* Sum of all counters: lets a test assert that CoreFoundation was not called. */
+CF_EXPORT long CFStandInTotalCallCount(void);
+
+/* Any object as a value of a bundle's info dictionary (value is retained;
+ * null removes the key). */
+CF_EXPORT void CFStandInBundleSetInfoValue(CFBundleRef bundle, CFStringRef key, CFTypeRef value);
+
+/* An instance whose type identifier is 1, the root type (+1). */
+CF_EXPORT CFTypeRef CFStandInCreateRootTypeInstance(void);
+
+/* One extra registered type, distinct from every framework type, and an
+ * instance of it (+1). */
+CF_EXPORT CFTypeID CFStandInExtraTypeID(void);
+CF_EXPORT CFTypeRef CFStandInCreateExtraTypeInstance(void);
+
+/* Number of stand-in objects alive (constants excluded). */
+CF_EXPORT long CFStandInLiveObjectCount(void);
+
+CF_EXTERN_C_END
+
+#endif

@@ -1,0 +1,31 @@
+# The plug-in: one object library, linked two ways. The shared library is the
+# product (exports REALPluginMain alone); the static library is the same code
+# for unit tests, fuzzers and benchmarks.
+file(GLOB KQZ_PLUGIN_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/frame/*.cpp
+  ${PROJECT_SOURCE_DIR}/bridge/*.cpp
+  ${PROJECT_SOURCE_DIR}/bundle/*.cpp
+  ${PROJECT_SOURCE_DIR}/platform/*.cpp)
+
+add_library(kqz_plugin_objects OBJECT ${KQZ_PLUGIN_SOURCES})
+target_include_directories(kqz_plugin_objects PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kqz_plugin_objects PUBLIC cfstandin_headers)
+set_target_properties(kqz_plugin_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+if(KQZ_HAVE_NO_GNU_UNIQUE)
+  target_compile_options(kqz_plugin_objects PRIVATE -fno-gnu-unique)
+endif()
+kqz_warnings(kqz_plugin_objects)
+
+add_library(kqz_plugin_static STATIC $<TARGET_OBJECTS:kqz_plugin_objects>)
+target_include_directories(kqz_plugin_static PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(kqz_plugin_static PUBLIC cfstandin)
+
+add_library(CFBundleKQZ SHARED $<TARGET_OBJECTS:kqz_plugin_objects>)
+target_link_libraries(CFBundleKQZ PRIVATE cfstandin)
+target_link_options(CFBundleKQZ PRIVATE
+  -Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/plugin.map)
+if(NOT KQZ_SANITIZE)
+  target_link_options(CFBundleKQZ PRIVATE -Wl,--no-undefined)
+endif()
+set_target_properties(CFBundleKQZ PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/plugin.map)
+install(TARGETS CFBundleKQZ LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
