@@ -22,7 +22,8 @@ RBBoolean REALSetPropValueInteger(REALobject object, const char *property, int64
 void REALRaiseException(REALobject exception);
 
 uint32_t REALGetStringEncoding(REALstring s);
-void REALLockString(REALstring s);
+// True when the host took the lock (false when it lacks the service).
+bool REALLockString(REALstring s);
 void REALUnlockString(REALstring s);
 
 // The stored bytes of a host string (valid while it is locked) and their count.

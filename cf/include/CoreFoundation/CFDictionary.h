@@ -50,6 +50,18 @@ CF_EXPORT Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const v
 CF_EXPORT Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void *key);
 /* Keys and values in the order they were first set. */
 CF_EXPORT void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void **keys, const void **values);
+CF_EXPORT Boolean CFDictionaryContainsValue(CFDictionaryRef theDict, const void *value);
+CF_EXPORT CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef allocator, CFDictionaryRef theDict);
+CF_EXPORT CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef allocator, CFIndex capacity,
+                                                               CFDictionaryRef theDict);
+/* Add: only when the key is absent. Replace: only when it is present. */
+CF_EXPORT void CFDictionaryAddValue(CFMutableDictionaryRef theDict, const void *key, const void *value);
+CF_EXPORT void CFDictionaryReplaceValue(CFMutableDictionaryRef theDict, const void *key, const void *value);
+CF_EXPORT void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void *key);
+CF_EXPORT void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict);
+typedef void (*CFDictionaryApplierFunction)(const void *key, const void *value, void *context);
+CF_EXPORT void CFDictionaryApplyFunction(CFDictionaryRef theDict, CFDictionaryApplierFunction applier,
+                                         void *context);
 
 CF_EXTERN_C_END
 

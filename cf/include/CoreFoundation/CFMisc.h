@@ -25,12 +25,14 @@ CF_EXPORT CFTypeID CFSetGetTypeID(void);
 CF_EXPORT CFSetRef CFSetCreate(CFAllocatorRef allocator, const void **values, CFIndex numValues,
                                const CFSetCallBacks *callBacks);
 CF_EXPORT CFIndex CFSetGetCount(CFSetRef theSet);
+CF_EXPORT Boolean CFSetContainsValue(CFSetRef theSet, const void *value);
 
 typedef const struct __CFBag *CFBagRef;
 CF_EXPORT CFTypeID CFBagGetTypeID(void);
 CF_EXPORT CFBagRef CFBagCreate(CFAllocatorRef allocator, const void **values, CFIndex numValues,
                                const CFBagCallBacks *callBacks);
 CF_EXPORT CFIndex CFBagGetCount(CFBagRef theBag);
+CF_EXPORT CFIndex CFBagGetCountOfValue(CFBagRef theBag, const void *value);
 
 typedef const struct __CFUUID *CFUUIDRef;
 CF_EXPORT CFTypeID CFUUIDGetTypeID(void);
@@ -68,7 +70,8 @@ enum {
 };
 CF_EXPORT CFTypeID CFCharacterSetGetTypeID(void);
 CF_EXPORT CFCharacterSetRef CFCharacterSetGetPredefined(CFCharacterSetPredefinedSet theSetIdentifier);
-CF_EXPORT CFCharacterSetRef CFCharacterSetCreateWithCharactersInString(CFAllocatorRef alloc, CFStringRef theString);
+CF_EXPORT CFCharacterSetRef CFCharacterSetCreateWithCharactersInString(CFAllocatorRef alloc,
+                                                                       CFStringRef theString);
 CF_EXPORT Boolean CFCharacterSetIsCharacterMember(CFCharacterSetRef theSet, UniChar theChar);
 
 CF_EXTERN_C_END

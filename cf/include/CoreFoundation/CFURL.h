@@ -26,6 +26,12 @@ CF_EXPORT Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolve
 CF_EXPORT Boolean CFURLHasDirectoryPath(CFURLRef anURL);
 CF_EXPORT CFStringRef CFURLCopyLastPathComponent(CFURLRef url);
 CF_EXPORT CFStringRef CFURLCopyPathExtension(CFURLRef url);
+CF_EXPORT CFStringRef CFURLCopyScheme(CFURLRef anURL);
+/* The path as it stands in the URL, percent escapes kept. */
+CF_EXPORT CFStringRef CFURLCopyPath(CFURLRef anURL);
+CF_EXPORT CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef allocator, CFURLRef url,
+                                                         CFStringRef pathComponent, Boolean isDirectory);
+CF_EXPORT CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef allocator, CFURLRef url);
 
 CF_EXTERN_C_END
 

@@ -1,0 +1,123 @@
+// Bundles: CFBundleCreate of a new bundle against libplist reading and parsing
+// the same Info.plist, of a bundle that is alive, and the per-bundle cost of
+// the plug-in's directory and all-bundles functions at growing counts.
+#include <benchmark/benchmark.h>
+#include <plist/plist.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "bench/bench_host.h"
+#include "bench/bundle_tree.h"
+#include "bundle/bundle_methods.h"
+
+namespace {
+
+// Creates and drops the bundle each time, reading its info dictionary in full.
+void BM_Bundle_CreateNew(benchmark::State &state) {
+  CFURLRef url = benchtree::CopyDirectoryURL(benchtree::SingleBundlePath());
+  for (auto _ : state) {
+    CFBundleRef bundle = CFBundleCreate(nullptr, url);
+    if (bundle == nullptr || CFGetRetainCount(bundle) != 1) {
+      state.SkipWithError("no new bundle: missing, or kept alive elsewhere");
+      if (bundle != nullptr) CFRelease(bundle);
+      break;
+    }
+    CFDictionaryRef info = CFBundleGetInfoDictionary(bundle);
+    benchmark::DoNotOptimize(info);
+    if (info == nullptr || CFDictionaryGetCount(info) == 0) state.SkipWithError("the info dictionary is empty");
+    CFRelease(bundle);
+  }
+  CFRelease(url);
+}
+
+// The same file read from disk and parsed in full by libplist.
+void BM_Bundle_LibplistParse(benchmark::State &state) {
+  const std::string &path = benchtree::SingleInfoPlistPath();
+  for (auto _ : state) {
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+      state.SkipWithError("cannot open the Info.plist");
+      break;
+    }
+    std::vector<char> bytes;
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(file);
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT) state.SkipWithError("libplist read no dictionary");
+    benchmark::DoNotOptimize(root);
+    if (root != nullptr) plist_free(root);
+  }
+}
+
+// While one reference keeps the bundle alive, CFBundleCreate hands it back.
+void BM_Bundle_CreateAlive(benchmark::State &state) {
+  CFURLRef url = benchtree::CopyDirectoryURL(benchtree::SingleBundlePath());
+  CFBundleRef alive = CFBundleCreate(nullptr, url);
+  for (auto _ : state) {
+    CFBundleRef bundle = CFBundleCreate(nullptr, url);
+    if (bundle != alive) {
+      state.SkipWithError("a second bundle for a URL whose bundle is alive");
+      if (bundle != nullptr) CFRelease(bundle);
+      break;
+    }
+    CFDictionaryRef info = CFBundleGetInfoDictionary(bundle);
+    benchmark::DoNotOptimize(info);
+    CFRelease(bundle);
+  }
+  if (alive != nullptr) CFRelease(alive);
+  CFRelease(url);
+}
+
+// CreateBundlesFromDirectoryKQZ(url, nil): every bundle of the folder is made
+// anew each time and goes with the array.
+void BM_Bundles_FromDirectory(benchmark::State &state) {
+  benchhost::Install(2020.0);
+  const auto count = static_cast<CFIndex>(state.range(0));
+  CFURLRef url = benchtree::CopyDirectoryURL(benchtree::BundleFolder(static_cast<int>(count)));
+  REALobject urlObject = benchhost::NewWrapper(url);
+  for (auto _ : state) {
+    REALobject array = CreateBundlesFromDirectory(urlObject, nullptr);
+    auto bundles = static_cast<CFArrayRef>(benchhost::RefOf(array));
+    if (bundles == nullptr || CFArrayGetCount(bundles) != count) {
+      state.SkipWithError("the array does not hold every bundle of the folder");
+      benchhost::Unlock(array);
+      break;
+    }
+    benchhost::Unlock(array);
+  }
+  benchhost::Unlock(urlObject);
+  CFRelease(url);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+// GetAllBundlesKQZ while the folder's bundles are alive.
+void BM_Bundles_GetAll(benchmark::State &state) {
+  benchhost::Install(2020.0);
+  const auto count = static_cast<CFIndex>(state.range(0));
+  CFURLRef url = benchtree::CopyDirectoryURL(benchtree::BundleFolder(static_cast<int>(count)));
+  CFArrayRef held = CFBundleCreateBundlesFromDirectory(nullptr, url, nullptr);
+  for (auto _ : state) {
+    REALobject array = GetAllBundles();
+    auto bundles = static_cast<CFArrayRef>(benchhost::RefOf(array));
+    if (bundles == nullptr || CFArrayGetCount(bundles) < count) {
+      state.SkipWithError("the array lacks bundles that are alive");
+      benchhost::Unlock(array);
+      break;
+    }
+    benchhost::Unlock(array);
+  }
+  if (held != nullptr) CFRelease(held);
+  CFRelease(url);
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Bundle_CreateNew);
+BENCHMARK(BM_Bundle_LibplistParse);
+BENCHMARK(BM_Bundle_CreateAlive);
+BENCHMARK(BM_Bundles_FromDirectory)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Bundles_GetAll)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,43 @@
+// RBString2CFString: the host converts when it can; otherwise its stored
+// bytes are decoded by CoreFoundation in the string's own encoding.
+#include "bridge/host_string_holders.h"
+#include "bridge/string_bridge.h"
+#include "frame/host_version.h"
+#include "frame/state.h"
+
+namespace {
+
+constexpr uint32_t kUnknownEncoding = 0xFFFF;
+constexpr uint32_t kUTF16Encoding = 0x0100;
+constexpr CFStringEncoding kMacRomanEncoding = 0;
+
+CFStringRef FromBytes(REALstring s, CFStringEncoding encoding) {
+  StringLockGuard lock(s);
+  StringContents contents = REALGetStringContents(s);
+  // CoreFoundation never sees a null pointer with a count, nor a negative
+  // count: such a view reads as empty.
+  static const UInt8 kEmpty[1] = {0};
+  const UInt8 *bytes = static_cast<const UInt8 *>(contents.bytes);
+  CFIndex count = static_cast<CFIndex>(contents.count);
+  if (bytes == nullptr || count < 0) {
+    bytes = kEmpty;
+    count = 0;
+  }
+  if (encoding == kUTF16Encoding) {
+    return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar *>(bytes), count / 2);
+  }
+  return CFStringCreateWithBytes(nullptr, bytes, count, encoding, true);
+}
+
+}  // namespace
+
+CFStringRef RBString2CFString(REALstring s) {
+  if (s == nullptr) return nullptr;
+  uint32_t encoding = REALGetStringEncoding(s);
+  if (encoding == kUnknownEncoding) return FromBytes(s, kMacRomanEncoding);
+  if (rbversion >= kHostVersion2012) {
+    if (CFStringRef converted = REALCopyStringCFString(s)) return converted;
+  }
+  if (CFStringRef converted = REALGetStringCFString(s)) return converted;
+  return FromBytes(s, encoding);
+}

@@ -1,0 +1,30 @@
+// Reading and making wrapped CoreFoundation objects.
+#include "bundle/cf_object.h"
+
+#include "bundle/holders.h"
+#include "frame/accessors.h"
+
+namespace {
+
+CFObjectData *DataOf(REALobject object) noexcept {
+  return reinterpret_cast<CFObjectData *>(reinterpret_cast<char *>(object) + kCFObjectDataOffset);
+}
+
+}  // namespace
+
+CFTypeRef GetCFObjectRef(REALobject object) noexcept {
+  if (object == nullptr) return nullptr;
+  return DataOf(object)->ref;
+}
+
+REALobject NewCFObjectWrapper(const char *className, CFTypeRef cf) {
+  FreshInstance object(REALnewInstance(className));
+  if (!object) object.reset(REALnewInstance("CFObjectKQZ"));
+  if (!object) return nullptr;
+  CFObjectData *data = DataOf(object.get());
+  // Not one of ours: the holder gives the plug-in's lock back to the host.
+  if (data->tag != kCFObjectTag) return nullptr;
+  data->tag = kCFObjectTag;
+  data->ref = CFRetain(cf);
+  return object.release();
+}

@@ -1,0 +1,51 @@
+// File-system helpers of the bundle code: path joining and standardizing,
+// existence tests, bounded file reads, directory listings and name checks.
+#ifndef CFSTANDIN_BUNDLE_FILES_H
+#define CFSTANDIN_BUNDLE_FILES_H
+
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cfstandin::bundle {
+
+// `base` + "/" + `name`, with no doubled separator.
+std::string JoinPath(const std::string &base, const std::string &name);
+// Absolute (against the working directory), "." and ".." resolved lexically,
+// no trailing "/" except for the root itself. Symbolic links are not followed.
+std::string StandardizePath(const std::string &path);
+
+bool IsDirectory(const std::string &path);
+bool IsRegularFile(const std::string &path);
+
+// The whole content of a regular file of at most `maxBytes`; nothing otherwise.
+std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes);
+
+// Names in a directory ("." and ".." left out), sorted; empty when unreadable.
+// With `readable` given, it says whether the directory could be read.
+std::vector<std::string> ListDirectory(const std::string &path, bool *readable = nullptr);
+
+// The text after the last "." of a name, or "" (a leading dot is not one).
+std::string ExtensionOf(const std::string &name);
+
+// A single path component that stays where it is put: not empty, no "/", not
+// "." or "..", no NUL.
+bool IsPlainName(const std::string &name);
+// A relative path of plain names separated by "/" (empty is fine): a
+// resource subdirectory that cannot leave the directory it is joined to.
+bool IsContainedSubpath(const std::string &path);
+
+// UTF-8 of a CoreFoundation string; nothing when null or not convertible.
+std::optional<std::string> Utf8OfString(CFStringRef string);
+// A new +1 string from UTF-8 text (null when the text is not UTF-8).
+CFStringRef NewStringFromText(const std::string &text);
+// The file-system path of a URL; nothing when it has none.
+std::optional<std::string> PathOfUrl(CFURLRef url);
+// A new +1 file URL for `path`; a directory URL ends with "/".
+CFURLRef MakeFileUrl(const std::string &path, bool isDirectory);
+
+}  // namespace cfstandin::bundle
+
+#endif

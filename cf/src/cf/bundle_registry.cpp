@@ -1,0 +1,186 @@
+// The registry of live bundles (weak entries keyed by standardized path, under
+// one lock), bundle creation, the main bundle and the bundle-set queries.
+#include "bundle_registry.h"
+
+#include <CoreFoundation/CFBundle.h>
+#include <unistd.h>
+
+#include <climits>
+#include <unordered_map>
+
+#include "bundle_files.h"
+#include "bundle_object.h"
+
+namespace cfstandin::bundle {
+namespace {
+
+struct Registry {
+  std::mutex lock;
+  // Weak: an entry does not keep its bundle alive; the bundle removes it as it dies.
+  std::unordered_map<std::string, Bundle *> live;
+};
+
+Registry &TheRegistry() {
+  static Registry *registry = new Registry;  // bundles may die during exit: never destroyed
+  return *registry;
+}
+
+constexpr const char *kExecutableFolder = "/Contents/MacOS";
+
+// The directory of the running executable, or of the bundle that holds it.
+std::string MainBundlePath() {
+  char buffer[PATH_MAX];
+  const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) return std::string();
+  std::string path(buffer, size_t(length));
+  path = path.substr(0, path.rfind('/'));
+  const std::string folder = kExecutableFolder;
+  if (path.size() > folder.size() && path.compare(path.size() - folder.size(), folder.size(), folder) == 0) {
+    path.erase(path.size() - folder.size());
+  }
+  return path.empty() ? "/" : path;
+}
+
+CFBundleRef MainBundle() {
+  // Made once and kept for the life of the process, as the framework does.
+  static const CFBundleRef main = [] {
+    UncountedScope quiet;
+    const std::string path = MainBundlePath();
+    return path.empty() ? nullptr : BundleForPath(StandardizePath(path));
+  }();
+  return main;
+}
+
+bool HasExtension(const std::string &name, const std::optional<std::string> &type) {
+  return !type || ExtensionOf(name) == *type;
+}
+
+}  // namespace
+
+CFBundleRef BundleForPath(const std::string &path) {
+  if (path.empty() || !IsDirectory(path)) return nullptr;
+  Registry &registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto found = registry.live.find(path);
+  // A bundle whose last release is under way has a count of zero: it is not
+  // handed out again; a new one takes its place and its destructor leaves ours.
+  if (found != registry.live.end() && found->second->TryRetain()) {
+    return static_cast<CFBundleRef>(const_cast<void *>(ToRef(found->second)));
+  }
+  Bundle *bundle = new Bundle(path);
+  registry.live[path] = bundle;
+  return static_cast<CFBundleRef>(const_cast<void *>(ToRef(bundle)));
+}
+
+void ForgetBundle(const std::string &path, const Bundle *bundle) {
+  Registry &registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  auto found = registry.live.find(path);
+  if (found != registry.live.end() && found->second == bundle) registry.live.erase(found);
+}
+
+std::vector<CFBundleRef> RetainLiveBundles() {
+  std::vector<CFBundleRef> bundles;
+  Registry &registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  for (const auto &entry : registry.live) {
+    if (entry.second->TryRetain()) bundles.push_back(static_cast<CFBundleRef>(const_cast<void *>(ToRef(entry.second))));
+  }
+  return bundles;
+}
+
+}  // namespace cfstandin::bundle
+
+namespace bundle = cfstandin::bundle;
+using cfstandin::Owned;
+using cfstandin::UncountedScope;
+
+namespace {
+
+// The main bundle first, then the others, each once.
+CFArrayRef NewAllBundlesArray() {
+  CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  if (array == nullptr) return nullptr;
+  const CFBundleRef main = bundle::MainBundle();
+  if (main != nullptr) CFArrayAppendValue(array, main);
+  for (CFBundleRef live : bundle::RetainLiveBundles()) {
+    Owned<CFBundleRef> held(live);
+    if (live != main) CFArrayAppendValue(array, live);
+  }
+  return array;
+}
+
+}  // namespace
+
+extern "C" {
+
+CFTypeID CFBundleGetTypeID(void) {
+  CFSTANDIN_COUNT_CALL();
+  return bundle::BundleTypeID();
+}
+
+CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
+  CFSTANDIN_COUNT_CALL();
+  UncountedScope quiet;
+  std::optional<std::string> path = bundle::PathOfUrl(bundleURL);
+  if (!path) return nullptr;
+  return bundle::BundleForPath(bundle::StandardizePath(*path));
+}
+
+CFBundleRef CFBundleGetMainBundle(void) {
+  CFSTANDIN_COUNT_CALL();
+  return bundle::MainBundle();
+}
+
+CFArrayRef CFBundleGetAllBundles(void) {
+  CFSTANDIN_COUNT_CALL();
+  UncountedScope quiet;
+  // The +0 result stays valid until this thread asks again (or ends); the
+  // array's retains keep its bundles alive that long.
+  thread_local Owned<CFArrayRef> latest;
+  latest = Owned<CFArrayRef>(NewAllBundlesArray());
+  return latest.get();
+}
+
+CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID) {
+  CFSTANDIN_COUNT_CALL();
+  if (bundleID == nullptr) return nullptr;
+  UncountedScope quiet;
+  const CFBundleRef main = bundle::MainBundle();
+  if (main != nullptr && CFEqual(bundle::AsBundle(main)->InfoString(kCFBundleIdentifierKey), bundleID)) return main;
+  CFBundleRef match = nullptr;
+  for (CFBundleRef live : bundle::RetainLiveBundles()) {
+    Owned<CFBundleRef> held(live);
+    if (match == nullptr && CFEqual(bundle::AsBundle(live)->InfoString(kCFBundleIdentifierKey), bundleID)) {
+      match = live;
+    }
+  }
+  // +0, as the framework's: valid while someone else keeps the bundle.
+  return match;
+}
+
+CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef, CFURLRef directoryURL, CFStringRef bundleType) {
+  CFSTANDIN_COUNT_CALL();
+  UncountedScope quiet;
+  std::optional<std::string> path = bundle::PathOfUrl(directoryURL);
+  if (!path) return nullptr;
+  std::optional<std::string> type;
+  if (bundleType != nullptr) {
+    type = bundle::Utf8OfString(bundleType);
+    if (!type) return nullptr;
+  }
+  const std::string directory = bundle::StandardizePath(*path);
+  bool readable = false;
+  const std::vector<std::string> names = bundle::ListDirectory(directory, &readable);
+  if (!readable) return nullptr;
+  CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  if (array == nullptr) return nullptr;
+  for (const std::string &name : names) {
+    if (!bundle::HasExtension(name, type)) continue;
+    Owned<CFBundleRef> found(bundle::BundleForPath(bundle::JoinPath(directory, name)));
+    if (found) CFArrayAppendValue(array, found.get());
+  }
+  return array;
+}
+
+}  // extern "C"

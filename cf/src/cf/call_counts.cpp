@@ -1,0 +1,78 @@
+// Per-function call counters: a fixed, lock-free table keyed by function name,
+// so counting is cheap and safe from any thread.
+#include <CFStandIn/Testing.h>
+
+#include <cstring>
+
+#include "runtime.h"
+
+namespace cfstandin {
+namespace {
+
+constexpr size_t kSlots = 2048;  // a power of two, well above the number of public functions
+
+struct Slot {
+  std::atomic<const char *> name{nullptr};
+  std::atomic<long> count{0};
+};
+
+Slot g_slots[kSlots];
+thread_local int t_uncountedDepth = 0;
+
+size_t HashName(const char *name) {
+  size_t hash = 2166136261u;
+  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(name); *p != 0; ++p) {
+    hash = (hash ^ *p) * 16777619u;
+  }
+  return hash;
+}
+
+// The slot of `name`; with `create`, claims a free one on first use.
+Slot *FindSlot(const char *name, bool create) {
+  for (size_t i = 0, index = HashName(name) & (kSlots - 1); i < kSlots;
+       ++i, index = (index + 1) & (kSlots - 1)) {
+    Slot &slot = g_slots[index];
+    const char *held = slot.name.load(std::memory_order_acquire);
+    if (held == nullptr) {
+      if (!create) return nullptr;
+      if (slot.name.compare_exchange_strong(held, name, std::memory_order_acq_rel)) return &slot;
+      // Another thread claimed it just now: `held` is its name; fall through to compare.
+    }
+    if (std::strcmp(held, name) == 0) return &slot;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CountCall(const char *functionName) {
+  if (t_uncountedDepth > 0 || functionName == nullptr) return;
+  // Names come from __func__ and live for the process.
+  Slot *slot = FindSlot(functionName, true);
+  if (slot != nullptr) slot->count.fetch_add(1, std::memory_order_relaxed);
+}
+
+UncountedScope::UncountedScope() { ++t_uncountedDepth; }
+UncountedScope::~UncountedScope() { --t_uncountedDepth; }
+
+}  // namespace cfstandin
+
+extern "C" {
+
+long CFStandInCallCount(const char *functionName) {
+  if (functionName == nullptr) return 0;
+  const cfstandin::Slot *slot = cfstandin::FindSlot(functionName, false);
+  return slot != nullptr ? slot->count.load(std::memory_order_relaxed) : 0;
+}
+
+void CFStandInResetCallCounts(void) {
+  for (cfstandin::Slot &slot : cfstandin::g_slots) slot.count.store(0, std::memory_order_relaxed);
+}
+
+long CFStandInTotalCallCount(void) {
+  long total = 0;
+  for (const cfstandin::Slot &slot : cfstandin::g_slots) total += slot.count.load(std::memory_order_relaxed);
+  return total;
+}
+
+}  // extern "C"

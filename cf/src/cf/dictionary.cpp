@@ -1,0 +1,314 @@
+// CFDictionary: key-value pairs in the order keys were first set, found by the
+// key callbacks' hash and equality (kCFType: CFHash and CFEqual).
+#include <CoreFoundation/CFDictionary.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "runtime.h"
+#include "type_callbacks.h"
+
+extern "C" {
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0,
+                                                                cfstandin::TypeRetainCallBack,
+                                                                cfstandin::TypeReleaseCallBack,
+                                                                cfstandin::TypeCopyDescriptionCallBack,
+                                                                cfstandin::TypeEqualCallBack,
+                                                                cfstandin::TypeHashCallBack};
+// Strings are immutable here, so "copying" a string key is retaining it.
+// Spelled out (not copied) so it is constant-initialized, ready before any constructor.
+const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {0,
+                                                                      cfstandin::TypeRetainCallBack,
+                                                                      cfstandin::TypeReleaseCallBack,
+                                                                      cfstandin::TypeCopyDescriptionCallBack,
+                                                                      cfstandin::TypeEqualCallBack,
+                                                                      cfstandin::TypeHashCallBack};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
+    0, cfstandin::TypeRetainCallBack, cfstandin::TypeReleaseCallBack, cfstandin::TypeCopyDescriptionCallBack,
+    cfstandin::TypeEqualCallBack};
+}
+
+namespace cfstandin {
+namespace {
+
+CFTypeID DictionaryTypeID() {
+  static const CFTypeID id = RegisterType("CFDictionary");
+  return id;
+}
+
+struct Entry {
+  const void *key;
+  const void *value;
+  CFHashCode hash;
+};
+
+class Dictionary final : public Object {
+ public:
+  Dictionary(const CFDictionaryKeyCallBacks *keyCallBacks, const CFDictionaryValueCallBacks *valueCallBacks,
+             bool isMutable)
+      : Object(DictionaryTypeID()),
+        keyCallBacks_(keyCallBacks != nullptr ? *keyCallBacks : CFDictionaryKeyCallBacks{}),
+        valueCallBacks_(valueCallBacks != nullptr ? *valueCallBacks : CFDictionaryValueCallBacks{}),
+        mutable_(isMutable) {}
+  ~Dictionary() override { RemoveAll(); }
+
+  bool isMutable() const { return mutable_; }
+  const CFDictionaryKeyCallBacks &keyCallBacks() const { return keyCallBacks_; }
+  const CFDictionaryValueCallBacks &valueCallBacks() const { return valueCallBacks_; }
+  const std::vector<Entry> &entries() const { return entries_; }
+
+  // The index of `key`'s entry, or -1.
+  long Find(const void *key) const {
+    const CFHashCode hash = HashKey(key);
+    const auto range = index_.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it) {
+      if (SameKey(entries_[it->second].key, key)) return long(it->second);
+    }
+    return -1;
+  }
+
+  enum class Mode { kSet, kAdd, kReplace };
+  void Put(const void *key, const void *value, Mode mode) {
+    if (!AcceptsKey(key)) return;
+    const long found = Find(key);
+    if (found >= 0) {
+      if (mode == Mode::kAdd) return;
+      Entry &entry = entries_[size_t(found)];
+      const void *old = entry.value;
+      entry.value = HoldValue(value);
+      DropValue(old);
+      return;
+    }
+    if (mode == Mode::kReplace) return;
+    const CFHashCode hash = HashKey(key);
+    entries_.push_back(Entry{HoldKey(key), HoldValue(value), hash});
+    index_.emplace(hash, entries_.size() - 1);
+  }
+
+  void Remove(const void *key) {
+    const long found = Find(key);
+    if (found < 0) return;
+    const Entry entry = entries_[size_t(found)];
+    entries_.erase(entries_.begin() + found);
+    Reindex();
+    DropKey(entry.key);
+    DropValue(entry.value);
+  }
+
+  void RemoveAll() {
+    std::vector<Entry> entries;
+    entries.swap(entries_);
+    index_.clear();
+    for (const Entry &entry : entries) {
+      DropKey(entry.key);
+      DropValue(entry.value);
+    }
+  }
+
+  bool SameValue(const void *a, const void *b) const {
+    return a == b || (valueCallBacks_.equal != nullptr && valueCallBacks_.equal(a, b));
+  }
+
+  bool Equals(const Object &other) const override {
+    const Dictionary &that = static_cast<const Dictionary &>(other);
+    if (entries_.size() != that.entries_.size()) return false;
+    for (const Entry &entry : entries_) {
+      const long found = that.Find(entry.key);
+      if (found < 0 || !SameValue(entry.value, that.entries_[size_t(found)].value)) return false;
+    }
+    return true;
+  }
+  CFHashCode Hash() const override { return entries_.size(); }
+  std::string Describe() const override {
+    return "<CFDictionary " + std::to_string(entries_.size()) + " pairs>";
+  }
+
+ private:
+  // With retaining callbacks the keys are objects: a null key can never be found.
+  bool AcceptsKey(const void *key) const { return key != nullptr || keyCallBacks_.retain == nullptr; }
+  CFHashCode HashKey(const void *key) const {
+    return keyCallBacks_.hash != nullptr ? keyCallBacks_.hash(key) : CFHashCode(key);
+  }
+  bool SameKey(const void *a, const void *b) const {
+    return a == b || (keyCallBacks_.equal != nullptr && keyCallBacks_.equal(a, b));
+  }
+  const void *HoldKey(const void *key) const {
+    return keyCallBacks_.retain != nullptr ? keyCallBacks_.retain(nullptr, key) : key;
+  }
+  const void *HoldValue(const void *value) const {
+    return valueCallBacks_.retain != nullptr ? valueCallBacks_.retain(nullptr, value) : value;
+  }
+  void DropKey(const void *key) const {
+    if (keyCallBacks_.release != nullptr) keyCallBacks_.release(nullptr, key);
+  }
+  void DropValue(const void *value) const {
+    if (valueCallBacks_.release != nullptr) valueCallBacks_.release(nullptr, value);
+  }
+  void Reindex() {
+    index_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].hash, i);
+  }
+
+  const CFDictionaryKeyCallBacks keyCallBacks_;
+  const CFDictionaryValueCallBacks valueCallBacks_;
+  const bool mutable_;
+  std::vector<Entry> entries_;
+  std::unordered_multimap<CFHashCode, size_t> index_;
+};
+
+Dictionary *AsDictionary(CFTypeRef ref) { return AsKind<Dictionary>(ref, DictionaryTypeID()); }
+
+Dictionary *AsMutableDictionary(CFTypeRef ref) {
+  Dictionary *dictionary = AsDictionary(ref);
+  return dictionary != nullptr && dictionary->isMutable() ? dictionary : nullptr;
+}
+
+Dictionary *CopyOf(const Dictionary &source, bool isMutable) {
+  Dictionary *copy = new Dictionary(&source.keyCallBacks(), &source.valueCallBacks(), isMutable);
+  for (const Entry &entry : source.entries()) copy->Put(entry.key, entry.value, Dictionary::Mode::kSet);
+  return copy;
+}
+
+CFMutableDictionaryRef ToMutableRef(Dictionary *dictionary) {
+  return static_cast<CFMutableDictionaryRef>(const_cast<void *>(ToRef(dictionary)));
+}
+
+}  // namespace
+}  // namespace cfstandin
+
+using cfstandin::AsDictionary;
+using cfstandin::AsMutableDictionary;
+using Mode = cfstandin::Dictionary::Mode;
+
+extern "C" {
+
+CFTypeID CFDictionaryGetTypeID(void) {
+  CFSTANDIN_COUNT_CALL();
+  return cfstandin::DictionaryTypeID();
+}
+
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef, const void **keys, const void **values, CFIndex numValues,
+                                   const CFDictionaryKeyCallBacks *keyCallBacks,
+                                   const CFDictionaryValueCallBacks *valueCallBacks) {
+  CFSTANDIN_COUNT_CALL();
+  if (numValues < 0 || (numValues > 0 && (keys == nullptr || values == nullptr))) return nullptr;
+  auto *dictionary = new cfstandin::Dictionary(keyCallBacks, valueCallBacks, false);
+  for (CFIndex i = 0; i < numValues; ++i) dictionary->Put(keys[i], values[i], Mode::kSet);
+  return static_cast<CFDictionaryRef>(cfstandin::ToRef(dictionary));
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef, CFIndex capacity,
+                                                 const CFDictionaryKeyCallBacks *keyCallBacks,
+                                                 const CFDictionaryValueCallBacks *valueCallBacks) {
+  CFSTANDIN_COUNT_CALL();
+  if (capacity < 0) return nullptr;
+  return cfstandin::ToMutableRef(new cfstandin::Dictionary(keyCallBacks, valueCallBacks, true));
+}
+
+CFDictionaryRef CFDictionaryCreateCopy(CFAllocatorRef, CFDictionaryRef theDict) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Dictionary *dictionary = AsDictionary(theDict);
+  if (dictionary == nullptr) return nullptr;
+  return static_cast<CFDictionaryRef>(cfstandin::ToRef(cfstandin::CopyOf(*dictionary, false)));
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutableCopy(CFAllocatorRef, CFIndex capacity,
+                                                     CFDictionaryRef theDict) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Dictionary *dictionary = AsDictionary(theDict);
+  if (dictionary == nullptr || capacity < 0) return nullptr;
+  return cfstandin::ToMutableRef(cfstandin::CopyOf(*dictionary, true));
+}
+
+void CFDictionarySetValue(CFMutableDictionaryRef theDict, const void *key, const void *value) {
+  CFSTANDIN_COUNT_CALL();
+  cfstandin::Dictionary *dictionary = AsMutableDictionary(theDict);
+  if (dictionary != nullptr) dictionary->Put(key, value, Mode::kSet);
+}
+
+void CFDictionaryAddValue(CFMutableDictionaryRef theDict, const void *key, const void *value) {
+  CFSTANDIN_COUNT_CALL();
+  cfstandin::Dictionary *dictionary = AsMutableDictionary(theDict);
+  if (dictionary != nullptr) dictionary->Put(key, value, Mode::kAdd);
+}
+
+void CFDictionaryReplaceValue(CFMutableDictionaryRef theDict, const void *key, const void *value) {
+  CFSTANDIN_COUNT_CALL();
+  cfstandin::Dictionary *dictionary = AsMutableDictionary(theDict);
+  if (dictionary != nullptr) dictionary->Put(key, value, Mode::kReplace);
+}
+
+void CFDictionaryRemoveValue(CFMutableDictionaryRef theDict, const void *key) {
+  CFSTANDIN_COUNT_CALL();
+  cfstandin::Dictionary *dictionary = AsMutableDictionary(theDict);
+  if (dictionary != nullptr) dictionary->Remove(key);
+}
+
+void CFDictionaryRemoveAllValues(CFMutableDictionaryRef theDict) {
+  CFSTANDIN_COUNT_CALL();
+  cfstandin::Dictionary *dictionary = AsMutableDictionary(theDict);
+  if (dictionary != nullptr) dictionary->RemoveAll();
+}
+
+CFIndex CFDictionaryGetCount(CFDictionaryRef theDict) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Dictionary *dictionary = AsDictionary(theDict);
+  return dictionary != nullptr ? CFIndex(dictionary->entries().size()) : 0;
+}
+
+const void *CFDictionaryGetValue(CFDictionaryRef theDict, const void *key) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Dictionary *dictionary = AsDictionary(theDict);
+  if (dictionary == nullptr) return nullptr;
+  const long found = dictionary->Find(key);
+  return found >= 0 ? dictionary->entries()[size_t(found)].value : nullptr;
+}
+
+Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef theDict, const void *key, const void **value) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Dictionary *dictionary = AsDictionary(theDict);
+  if (dictionary == nullptr) return false;
+  const long found = dictionary->Find(key);
+  if (found < 0) return false;
+  if (value != nullptr) *value = dictionary->entries()[size_t(found)].value;
+  return true;
+}
+
+Boolean CFDictionaryContainsKey(CFDictionaryRef theDict, const void *key) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Dictionary *dictionary = AsDictionary(theDict);
+  return dictionary != nullptr && dictionary->Find(key) >= 0;
+}
+
+Boolean CFDictionaryContainsValue(CFDictionaryRef theDict, const void *value) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Dictionary *dictionary = AsDictionary(theDict);
+  if (dictionary == nullptr) return false;
+  for (const cfstandin::Entry &entry : dictionary->entries()) {
+    if (dictionary->SameValue(entry.value, value)) return true;
+  }
+  return false;
+}
+
+void CFDictionaryGetKeysAndValues(CFDictionaryRef theDict, const void **keys, const void **values) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Dictionary *dictionary = AsDictionary(theDict);
+  if (dictionary == nullptr) return;
+  size_t i = 0;
+  for (const cfstandin::Entry &entry : dictionary->entries()) {
+    if (keys != nullptr) keys[i] = entry.key;
+    if (values != nullptr) values[i] = entry.value;
+    ++i;
+  }
+}
+
+void CFDictionaryApplyFunction(CFDictionaryRef theDict, CFDictionaryApplierFunction applier, void *context) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Dictionary *dictionary = AsDictionary(theDict);
+  if (dictionary == nullptr || applier == nullptr) return;
+  // A snapshot: the applier must not see the dictionary change under it.
+  const std::vector<cfstandin::Entry> entries = dictionary->entries();
+  for (const cfstandin::Entry &entry : entries) applier(entry.key, entry.value, context);
+}
+
+}  // extern "C"

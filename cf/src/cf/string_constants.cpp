@@ -1,0 +1,62 @@
+// Constant strings: CFSTR text interned once, never freed, and the bundle key
+// constants the framework exports.
+#include <CoreFoundation/CFBundle.h>
+#include <CoreFoundation/CFString.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "string_encodings.h"
+#include "string_object.h"
+
+namespace cfstandin {
+namespace {
+
+struct InternTable {
+  std::mutex lock;
+  std::unordered_map<std::string, String *> strings;
+};
+
+InternTable &Interned() {
+  static InternTable *table = new InternTable;  // constants live for the process
+  return *table;
+}
+
+CFStringRef InternConstant(const char *text) {
+  if (text == nullptr) return nullptr;
+  InternTable &table = Interned();
+  std::lock_guard<std::mutex> guard(table.lock);
+  auto found = table.strings.find(text);
+  if (found != table.strings.end()) return static_cast<CFStringRef>(ToRef(found->second));
+  // Literal text is UTF-8; bytes that are not fall back to Latin 1, so a constant always exists.
+  std::u16string units;
+  const size_t length = std::strlen(text);
+  const UInt8 *bytes = reinterpret_cast<const UInt8 *>(text);
+  if (!DecodeBytes(bytes, length, kCFStringEncodingUTF8, false, &units)) {
+    DecodeBytes(bytes, length, kCFStringEncodingISOLatin1, false, &units);
+  }
+  String *string = new String(std::move(units));
+  string->SetConstantText(text);
+  string->MakeConstant();
+  table.strings.emplace(text, string);
+  return static_cast<CFStringRef>(ToRef(string));
+}
+
+}  // namespace
+}  // namespace cfstandin
+
+extern "C" {
+
+// Not counted: CFSTR is a compile-time constant in the real framework, not a call.
+CFStringRef __CFStringMakeConstantString(const char *cStr) { return cfstandin::InternConstant(cStr); }
+
+const CFStringRef kCFBundleInfoDictionaryVersionKey = CFSTR("CFBundleInfoDictionaryVersion");
+const CFStringRef kCFBundleExecutableKey = CFSTR("CFBundleExecutable");
+const CFStringRef kCFBundleIdentifierKey = CFSTR("CFBundleIdentifier");
+const CFStringRef kCFBundleVersionKey = CFSTR("CFBundleVersion");
+const CFStringRef kCFBundleDevelopmentRegionKey = CFSTR("CFBundleDevelopmentRegion");
+const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
+const CFStringRef kCFBundleLocalizationsKey = CFSTR("CFBundleLocalizations");
+
+}  // extern "C"

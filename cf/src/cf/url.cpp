@@ -1,0 +1,275 @@
+// CFURL: a validated URL string with an optional base, file-system paths
+// turned into escaped absolute file:// URLs and back.
+#include <CoreFoundation/CFURL.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <vector>
+
+#include "runtime.h"
+#include "string_object.h"
+#include "url_syntax.h"
+
+namespace cfstandin {
+namespace {
+
+CFTypeID UrlTypeID() {
+  static const CFTypeID id = RegisterType("CFURL");
+  return id;
+}
+
+class Url final : public Object {
+ public:
+  // `text` must have parsed to `parts`; `base` is retained when given.
+  Url(std::string text, UrlParts parts, CFURLRef base)
+      : Object(UrlTypeID()),
+        text_(std::move(text)),
+        parts_(std::move(parts)),
+        string_(NewStringFromUtf8(text_)),
+        base_(static_cast<CFURLRef>(RetainObject(base))) {}
+  ~Url() override { ReleaseObject(base_); }
+
+  const std::string &text() const { return text_; }
+  CFStringRef string() const { return string_.get(); }
+  CFURLRef base() const { return base_; }
+  const UrlParts &parts() const { return parts_; }
+
+  // The components after resolution against the base chain.
+  UrlParts Absolute() const {
+    if (base_ == nullptr) return parts_;
+    const Url *base = static_cast<const Url *>(FromRef(base_));
+    return ResolveUrl(base->Absolute(), parts_);
+  }
+
+  bool Equals(const Object &other) const override {
+    const Url &that = static_cast<const Url &>(other);
+    if (text_ != that.text_) return false;
+    if (base_ == nullptr || that.base_ == nullptr) return base_ == that.base_;
+    return EqualObjects(base_, that.base_);
+  }
+  CFHashCode Hash() const override { return std::hash<std::string>()(text_); }
+  std::string Describe() const override {
+    if (base_ == nullptr) return text_;
+    return text_ + " -- " + FromRef(base_)->Describe();
+  }
+
+ private:
+  const std::string text_;
+  const UrlParts parts_;
+  const Owned<CFStringRef> string_;
+  const CFURLRef base_;
+};
+
+const Url *AsUrl(CFTypeRef ref) { return AsKind<const Url>(ref, UrlTypeID()); }
+
+CFURLRef NewUrl(const std::string &text, CFURLRef base) {
+  std::optional<UrlParts> parts = ParseUrl(text);
+  if (!parts) return nullptr;
+  // An absolute URL ignores the base it is given.
+  if (parts->scheme) base = nullptr;
+  return static_cast<CFURLRef>(ToRef(new Url(text, std::move(*parts), base)));
+}
+
+// "/a//./b/../c" -> "/a/c": the form a file URL is made of.
+std::string NormalizeFilePath(const std::string &absolutePath) {
+  std::vector<std::string> components;
+  size_t start = 0;
+  while (start <= absolutePath.size()) {
+    size_t end = absolutePath.find('/', start);
+    if (end == std::string::npos) end = absolutePath.size();
+    const std::string component = absolutePath.substr(start, end - start);
+    if (component == "..") {
+      if (!components.empty()) components.pop_back();
+    } else if (!component.empty() && component != ".") {
+      components.push_back(component);
+    }
+    start = end + 1;
+  }
+  std::string path;
+  for (const std::string &component : components) path += "/" + component;
+  return path;
+}
+
+std::string WorkingDirectory() {
+  std::vector<char> buffer(4096);
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  return buffer.data();
+}
+
+CFURLRef NewFileUrl(const std::string &pathBytes, bool isDirectory) {
+  if (pathBytes.empty() || pathBytes.find('\0') != std::string::npos) return nullptr;
+  const std::string absolute = pathBytes[0] == '/' ? pathBytes : WorkingDirectory() + "/" + pathBytes;
+  std::string path = NormalizeFilePath(absolute);
+  if (path.empty()) {
+    path = "/";
+  } else if (isDirectory) {
+    path += "/";
+  }
+  return NewUrl("file://" + EscapePath(path, true), nullptr);
+}
+
+// The unescaped path of a URL, without a trailing slash except for "/".
+std::string FileSystemPath(const UrlParts &parts) {
+  std::string path = Unescape(parts.path);
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string LastComponent(const std::string &escapedPath) {
+  std::string path = escapedPath;
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path == "/") return path;
+  const size_t slash = path.rfind('/');
+  return Unescape(slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace
+}  // namespace cfstandin
+
+using cfstandin::AsUrl;
+
+extern "C" {
+
+CFTypeID CFURLGetTypeID(void) {
+  CFSTANDIN_COUNT_CALL();
+  return cfstandin::UrlTypeID();
+}
+
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef filePath, CFURLPathStyle pathStyle,
+                                       Boolean isDirectory) {
+  CFSTANDIN_COUNT_CALL();
+  std::string bytes;
+  // Only POSIX paths: the stand-in runs where the file system is POSIX.
+  if (pathStyle != kCFURLPOSIXPathStyle || !cfstandin::Utf8Of(filePath, &bytes)) return nullptr;
+  return cfstandin::NewFileUrl(bytes, isDirectory != 0);
+}
+
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, const UInt8 *buffer, CFIndex bufLen,
+                                                 Boolean isDirectory) {
+  CFSTANDIN_COUNT_CALL();
+  if (buffer == nullptr || bufLen <= 0) return nullptr;
+  return cfstandin::NewFileUrl(std::string(reinterpret_cast<const char *>(buffer), size_t(bufLen)),
+                               isDirectory != 0);
+}
+
+CFURLRef CFURLCreateWithString(CFAllocatorRef, CFStringRef URLString, CFURLRef baseURL) {
+  CFSTANDIN_COUNT_CALL();
+  std::string text;
+  if (!cfstandin::Utf8Of(URLString, &text)) return nullptr;
+  if (baseURL != nullptr && AsUrl(baseURL) == nullptr) return nullptr;
+  return cfstandin::NewUrl(text, baseURL);
+}
+
+CFStringRef CFURLGetString(CFURLRef anURL) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  return url != nullptr ? url->string() : nullptr;
+}
+
+CFURLRef CFURLGetBaseURL(CFURLRef anURL) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  return url != nullptr ? url->base() : nullptr;
+}
+
+CFURLRef CFURLCopyAbsoluteURL(CFURLRef relativeURL) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(relativeURL);
+  if (url == nullptr) return nullptr;
+  if (url->base() == nullptr) return static_cast<CFURLRef>(cfstandin::RetainObject(relativeURL));
+  return cfstandin::NewUrl(url->Absolute().Join(), nullptr);
+}
+
+CFStringRef CFURLCopyFileSystemPath(CFURLRef anURL, CFURLPathStyle pathStyle) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  if (url == nullptr || pathStyle != kCFURLPOSIXPathStyle) return nullptr;
+  const std::string path = cfstandin::FileSystemPath(url->Absolute());
+  if (path.find('\0') != std::string::npos) return nullptr;
+  return cfstandin::NewStringFromUtf8(path);
+}
+
+Boolean CFURLGetFileSystemRepresentation(CFURLRef anURL, Boolean resolveAgainstBase, UInt8 *buffer,
+                                         CFIndex maxBufLen) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  if (url == nullptr || buffer == nullptr || maxBufLen <= 0) return false;
+  const std::string path = cfstandin::FileSystemPath(resolveAgainstBase ? url->Absolute() : url->parts());
+  if (path.empty() || path.find('\0') != std::string::npos || CFIndex(path.size()) >= maxBufLen) return false;
+  std::copy(path.begin(), path.end(), buffer);
+  buffer[path.size()] = '\0';
+  return true;
+}
+
+Boolean CFURLHasDirectoryPath(CFURLRef anURL) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  if (url == nullptr) return false;
+  const std::string path = url->Absolute().path;
+  return !path.empty() && path.back() == '/';
+}
+
+CFStringRef CFURLCopyLastPathComponent(CFURLRef anURL) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  if (url == nullptr) return nullptr;
+  return cfstandin::NewStringFromUtf8(cfstandin::LastComponent(url->Absolute().path));
+}
+
+CFStringRef CFURLCopyPathExtension(CFURLRef anURL) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  if (url == nullptr) return nullptr;
+  const std::string last = cfstandin::LastComponent(url->Absolute().path);
+  const size_t dot = last.rfind('.');
+  // A leading dot names a hidden file, not an extension.
+  if (dot == std::string::npos || dot == 0 || dot + 1 == last.size()) return nullptr;
+  return cfstandin::NewStringFromUtf8(last.substr(dot + 1));
+}
+
+CFStringRef CFURLCopyScheme(CFURLRef anURL) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  if (url == nullptr) return nullptr;
+  const cfstandin::UrlParts parts = url->Absolute();
+  return parts.scheme ? cfstandin::NewStringFromUtf8(*parts.scheme) : nullptr;
+}
+
+CFStringRef CFURLCopyPath(CFURLRef anURL) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  return url != nullptr ? cfstandin::NewStringFromUtf8(url->parts().path) : nullptr;
+}
+
+CFURLRef CFURLCreateCopyAppendingPathComponent(CFAllocatorRef, CFURLRef anURL, CFStringRef pathComponent,
+                                               Boolean isDirectory) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  std::string component;
+  if (url == nullptr || !cfstandin::Utf8Of(pathComponent, &component)) return nullptr;
+  cfstandin::UrlParts parts = url->Absolute();
+  if (parts.path.empty() || parts.path.back() != '/') parts.path += '/';
+  parts.path += cfstandin::EscapePath(component, true);
+  if (isDirectory && parts.path.back() != '/') parts.path += '/';
+  return cfstandin::NewUrl(parts.Join(), nullptr);
+}
+
+CFURLRef CFURLCreateCopyDeletingLastPathComponent(CFAllocatorRef, CFURLRef anURL) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Url *url = AsUrl(anURL);
+  if (url == nullptr) return nullptr;
+  cfstandin::UrlParts parts = url->Absolute();
+  std::string &path = parts.path;
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  path = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  if (path.empty() && !parts.scheme && !parts.authority) path = "./";
+  return cfstandin::NewUrl(parts.Join(), nullptr);
+}
+
+}  // extern "C"

@@ -1,0 +1,132 @@
+// The host accessors: one function and one slot per host service.
+#include "frame/accessors.h"
+
+#include "frame/host_service.h"
+
+void REALRegisterClass(REALclassDefinition *definition) {
+  static HostService<PluginRegisterClassProc> pRegisterClass("PluginRegisterClass");
+  if (auto proc = pRegisterClass.get()) proc(definition);
+}
+
+void REALRegisterClassExtension(REALclassDefinition *definition) {
+  static HostService<PluginRegisterClassProc> pRegisterClassExtension("PluginRegisterClassExtension");
+  if (auto proc = pRegisterClassExtension.get()) proc(definition);
+}
+
+void REALRegisterModule(REALmoduleDefinition *module) {
+  static HostService<PluginRegisterModuleProc> pRegisterModule("PluginRegisterModule");
+  if (auto proc = pRegisterModule.get()) proc(module);
+}
+
+void REALRegisterMethod(REALmethodDefinition *method) {
+  static HostService<PluginRegisterMethodProc> pRuntimeRegisterMethod("PluginRegisterMethod");
+  if (auto proc = pRuntimeRegisterMethod.get()) proc(method);
+}
+
+REALobject REALnewInstance(const char *className) {
+  static HostService<PluginNewInstanceProc> pNewInstance("PluginNewInstance");
+  auto proc = pNewInstance.get();
+  return proc != nullptr ? proc(className) : nullptr;
+}
+
+void REALUnlockObject(REALobject object) {
+  static HostService<REALUnlockObjectProc> pUnlockObject("REALUnlockObject");
+  if (auto proc = pUnlockObject.get()) proc(object);
+}
+
+RBBoolean REALGetPropValueString(REALobject object, const char *property, REALstring *value) {
+  static HostService<REALGetPropValueStringProc> pGetPropValue("REALGetPropValueString");
+  auto proc = pGetPropValue.get();
+  return proc != nullptr ? proc(object, property, value) : 0;
+}
+
+RBBoolean REALSetPropValueString(REALobject object, const char *property, REALstring value) {
+  static HostService<REALSetPropValueStringProc> pSetPropValue("REALSetPropValueString");
+  auto proc = pSetPropValue.get();
+  return proc != nullptr ? proc(object, property, value) : 0;
+}
+
+RBBoolean REALSetPropValueInteger(REALobject object, const char *property, int64_t value) {
+  static HostService<REALSetPropValueIntegerProc> pSetPropValue("REALSetPropValueInteger");
+  auto proc = pSetPropValue.get();
+  return proc != nullptr ? proc(object, property, value) : 0;
+}
+
+void REALRaiseException(REALobject exception) {
+  static HostService<RuntimeRaiseExceptionProc> pRaiseException("RuntimeRaiseException");
+  if (auto proc = pRaiseException.get()) proc(exception);
+}
+
+uint32_t REALGetStringEncoding(REALstring s) {
+  static HostService<REALGetStringEncodingProc> pGetStringEncoding("REALGetStringEncoding");
+  auto proc = pGetStringEncoding.get();
+  return proc != nullptr ? proc(s) : 0;
+}
+
+bool REALLockString(REALstring s) {
+  static HostService<REALStringLockProc> pLockString("REALLockString");
+  auto proc = pLockString.get();
+  if (proc == nullptr) return false;
+  proc(s);
+  return true;
+}
+
+void REALUnlockString(REALstring s) {
+  static HostService<REALStringLockProc> pUnlockString("REALUnlockString");
+  if (auto proc = pUnlockString.get()) proc(s);
+}
+
+void *REALLoadFrameworkMethod(const char *module, const char *declaration) {
+  static HostService<REALLoadGlobalMethodProc> pLoadGlobalMethod("REALLoadGlobalMethod");
+  auto proc = pLoadGlobalMethod.get();
+  return proc != nullptr ? proc(module, declaration) : nullptr;
+}
+
+StringContents REALGetStringContents(REALstring s) {
+  static HostService<StringGetCStringProc> pCString("StringGetCString");
+  // The byte count comes from a host-language method, loaded like a service.
+  static std::atomic<LenBProc> pLenB{nullptr};
+  static constexpr char kLenBDeclaration[] = "LenB( s as string ) as integer";
+
+  auto cString = pCString.get();
+  auto lenB = CachedLookup(pLenB, [] { return REALLoadFrameworkMethod(nullptr, kLenBDeclaration); });
+  StringContents contents{nullptr, 0};
+  if (lenB != nullptr) contents.count = lenB(s);
+  if (cString != nullptr) contents.bytes = cString(s);
+  return contents;
+}
+
+CFStringRef REALCopyStringCFString(REALstring s) {
+  static HostService<REALGetStringCFStringProc> pGetStringCFString("REALGetStringCFString");
+  auto proc = pGetStringCFString.get();
+  return proc != nullptr ? static_cast<CFStringRef>(proc(s, false)) : nullptr;
+}
+
+CFStringRef REALGetStringCFString(REALstring s) {
+  static HostService<REALGetStringCFStringProc> pGetStringCFString("REALGetStringCFString");
+  auto proc = pGetStringCFString.get();
+  return proc != nullptr ? static_cast<CFStringRef>(proc(s, false)) : nullptr;
+}
+
+REALstring originalREALBuildString(const void *bytes, int32_t length) {
+  static HostService<REALBuildStringProc> pBuildString("REALBuildString");
+  auto proc = pBuildString.get();
+  return proc != nullptr ? proc(bytes, length) : nullptr;
+}
+
+REALstring REALBuildStringWithEncoding(const void *bytes, int32_t length, uint32_t encoding) {
+  static HostService<REALBuildStringWithEncodingProc> pBuildString("REALBuildStringWithEncoding");
+  auto proc = pBuildString.get();
+  return proc != nullptr ? proc(bytes, length, encoding) : nullptr;
+}
+
+void REALSetStringEncoding(REALstring s, uint32_t encoding) {
+  static HostService<REALSetStringEncodingProc> pSetStringEncoding("REALSetStringEncoding");
+  if (auto proc = pSetStringEncoding.get()) proc(s, encoding);
+}
+
+REALstring REALConvertString(REALstring s, uint32_t encoding) {
+  static HostService<REALConvertStringProc> pConvertString("REALConvertString");
+  auto proc = pConvertString.get();
+  return proc != nullptr ? proc(s, encoding) : nullptr;
+}

@@ -1,0 +1,152 @@
+// Class extensions as records or as modules, and the declaration splices.
+#include "frame/class_extension.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "frame/accessors.h"
+#include "frame/flag_fixups.h"
+#include "frame/host_version.h"
+#include "frame/log.h"
+#include "frame/module_record.h"
+#include "frame/state.h"
+
+namespace {
+
+// The text up to `p`, then `format` with `argument` and `rest`, in a zeroed
+// 1000-byte buffer. The formatted part may use 999 - p bytes. A splice point
+// at or past 998 keeps 998 characters of the text, so no declaration, however
+// long, writes past the buffer.
+ZeroedPtr<char> Splice(const char *text, size_t p, const char *format, const char *argument, const char *rest) {
+  char buffer[kDeclarationBufferSize] = {};
+  constexpr size_t kLastSplicePoint = kDeclarationBufferSize - 2;
+  size_t kept = p < kLastSplicePoint ? p : kLastSplicePoint;
+  std::memcpy(buffer, text, kept);
+  size_t room = kDeclarationBufferSize - 1 - kept;
+  if (argument != nullptr) {
+    std::snprintf(buffer + kept, room, format, argument, rest);
+  } else {
+    std::snprintf(buffer + kept, room, format, rest);
+  }
+  return CopyText(buffer);
+}
+
+ZeroedPtr<char> AppendClassParameter(const char *declaration, const char *className) {
+  char buffer[kDeclarationBufferSize] = {};
+  std::snprintf(buffer, sizeof buffer, "%s(extends ref as %s)", declaration, className);
+  return CopyText(buffer);
+}
+
+int64_t CountModuleMethods(const REALclassDefinition &extension) {
+  int64_t count = 0;
+  for (int64_t i = 0; i < extension.methodCount; ++i) {
+    count += extension.methods[i].function != nullptr ? 1 : 0;
+    count += extension.methods[i].setterFunction != nullptr ? 1 : 0;
+  }
+  return count;
+}
+
+REALmethodDefinition ModuleMethod(const REALmethodDefinition &source, REALproc function, const char *declaration) {
+  REALmethodDefinition method = source;
+  method.function = function;
+  method.setterFunction = nullptr;
+  method.declaration = declaration;
+  method.mFlags = source.mFlags | kModuleMethodBit;
+  return method;
+}
+
+// The declarations made so far belong to us until the module is registered.
+struct DeclarationList {
+  REALmethodDefinition *methods;
+  int64_t count = 0;
+  bool handedOver = false;
+  ~DeclarationList() {
+    if (handedOver) return;
+    for (int64_t i = 0; i < count; ++i) platform::Free(const_cast<char *>(methods[i].declaration));
+  }
+};
+
+bool IsRecordHost(double hostVersion) {
+  // The negation of the module test, so a host whose version is not a number
+  // gets class extensions, like its global functions, not a mix.
+  return !TakesModules(hostVersion);
+}
+
+}  // namespace
+
+ZeroedPtr<char> AddClassParameter(const char *declaration, const char *className) {
+  size_t p = std::strcspn(declaration, " (");
+  if (declaration[p] == ' ') return Splice(declaration, p, "(extends ref as %s)%s", className, declaration + p);
+  if (declaration[p] == '(') {
+    const char *rest = declaration + p + 1;
+    // An empty parameter list gets no dangling ", ".
+    const char *format = rest[0] == ')' ? "(extends ref as %s%s" : "(extends ref as %s, %s";
+    return Splice(declaration, p, format, className, rest);
+  }
+  return AppendClassParameter(declaration, className);
+}
+
+ZeroedPtr<char> MakeSetterDeclaration(const char *text) {
+  if (const char *close = std::strchr(text, ')')) {
+    return Splice(text, static_cast<size_t>(close - text), ", assigns value%s)", nullptr, close + 1);
+  }
+  if (const char *blank = std::strchr(text, ' ')) {
+    return Splice(text, static_cast<size_t>(blank - text), "(assigns value%s)", nullptr, blank);
+  }
+  LogMessageX("%s%s %s", kDebugPrefix, "Error: Keine Klammer in der Deklaration", text);
+  return nullptr;
+}
+
+void MyREALRegisterClassExtension(REALclassDefinition *extension) {
+  FixFlags(extension);
+  if (IsRecordHost(rbversion)) {
+    extension->version = CurrentREALControlVersion;
+    REALRegisterClassExtension(extension);
+    return;
+  }
+  if (extension->methodCount < 1 || extension->methods == nullptr) return;
+
+  char name[kModuleNameBufferSize] = {};
+  std::snprintf(name, sizeof name, "%s%s%s", extension->name, gpartname, "ExtensionKQZ");
+
+  // Kept even when a later step fails: NewModule refers to it.
+  NewModule = static_cast<REALmoduleDefinition *>(platform::AllocateZeroed(1, sizeof(REALmoduleDefinition)));
+  if (NewModule == nullptr) {
+    LogAllocationWarning(kModuleAllocationWarning);
+    return;
+  }
+  REALmoduleDefinition *module = NewModule;
+
+  int64_t count = CountModuleMethods(*extension);
+  ZeroedPtr<REALmethodDefinition> methods;
+  if (count > 0) methods = AllocateZeroedArray<REALmethodDefinition>(static_cast<size_t>(count));
+  if (!methods) {
+    LogAllocationWarning(kMethodAllocationWarning);
+    return;
+  }
+
+  DeclarationList made{methods.get()};
+  for (int64_t i = 0; i < extension->methodCount; ++i) {
+    const REALmethodDefinition &source = extension->methods[i];
+    if (source.setterFunction != nullptr) {
+      ZeroedPtr<char> spliced = AddClassParameter(source.declaration, extension->name);
+      if (!spliced) return;
+      ZeroedPtr<char> setter = MakeSetterDeclaration(spliced.get());
+      if (!setter) return;
+      methods.get()[made.count++] = ModuleMethod(source, source.setterFunction, setter.release());
+    }
+    if (source.function != nullptr) {
+      ZeroedPtr<char> getter = AddClassParameter(source.declaration, extension->name);
+      if (!getter) return;
+      methods.get()[made.count++] = ModuleMethod(source, source.function, getter.release());
+    }
+  }
+
+  if (!FillModule(module, name, methods.get(), count)) {
+    LogAllocationWarning(kModuleAllocationWarning);
+    return;
+  }
+  made.handedOver = true;
+  methods.release();  // the host keeps the array and its texts for good
+  FixAndRegisterModule(module);
+}

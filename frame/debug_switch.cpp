@@ -1,0 +1,51 @@
+// The debug switch from the environment and through the "Debugging" property.
+#include "frame/debug_switch.h"
+
+#include <cstdlib>
+
+#include "frame/log.h"
+
+namespace {
+
+constexpr const char *kSwitchOnValues[] = {"1", "true", "yes"};
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Locale-free on purpose: only ASCII letters fold.
+bool EqualsIgnoringAsciiCase(const char *a, const char *b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    if (AsciiLower(*a) != AsciiLower(*b)) return false;
+  }
+  return *a == *b;
+}
+
+}  // namespace
+
+REALattribute DebuggingHiddenAttributes[1] = {{"Hidden", ""}};
+
+REALproperty DebuggingSharedProperties[1] = {{
+    "Debugging",
+    "Boolean",
+    0x26,
+    reinterpret_cast<REALproc>(&getDebugging),
+    reinterpret_cast<REALproc>(&setDebugging),
+    1,
+    DebuggingHiddenAttributes,
+}};
+
+void ReadDebugSwitch(const char *value) {
+  if (value == nullptr) return;
+  for (const char *on : kSwitchOnValues) {
+    if (EqualsIgnoringAsciiCase(value, on)) {
+      DebuggingEnabled.store(true, std::memory_order_relaxed);
+      return;
+    }
+  }
+}
+
+void ReadDebugSwitchFromEnvironment() { ReadDebugSwitch(std::getenv("KQZDEBUG")); }
+
+// The host calls these directly: nothing here can throw, noexcept keeps it so.
+int8_t getDebugging() noexcept { return DebuggingEnabled.load(std::memory_order_relaxed) ? 1 : 0; }
+
+void setDebugging(int8_t value) noexcept { DebuggingEnabled.store(value != 0, std::memory_order_relaxed); }

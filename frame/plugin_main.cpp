@@ -1,0 +1,72 @@
+// REALPluginMain: reads the host, then registers everything, one line a step.
+#include "frame/plugin_main.h"
+
+#include "bundle/bundle_class.h"
+#include "frame/accessors.h"
+#include "frame/class_extension.h"
+#include "frame/debug_switch.h"
+#include "frame/flag_fixups.h"
+#include "frame/host_version.h"
+#include "frame/state.h"
+
+namespace {
+
+constexpr int64_t kInstanceAlignment = 16;
+
+// Looked up once, here only: these two keep no slot.
+template <typename Proc>
+Proc LookUpOnce(const char *name) {
+  return reinterpret_cast<Proc>(gResolver(name));
+}
+
+void ReadHostVersion() {
+  if (gResolver == nullptr) return;
+  if (auto getVersion = LookUpOnce<REALGetRBVersionProc>("REALGetRBVersion")) rbversion = getVersion();
+}
+
+void RegisterBundleClass() {
+  FixFlags(&BundleClass);
+  BundleClass.dataSize = RoundedInstanceSize(BundleClass.dataSize);
+  BundleClass.version = CurrentREALControlVersion;
+  REALRegisterClass(&BundleClass);
+}
+
+void RegisterGlobalFunctions() {
+  FixFlags(globalBundleMethods, kGlobalBundleMethodCount);
+  if (TakesModules(rbversion)) {
+    RegisterGlobalsModule();
+    return;
+  }
+  for (REALmethodDefinition &method : globalBundleMethods) REALRegisterMethod(&method);
+}
+
+void Register() {
+  ReadHostVersion();
+  CurrentREALControlVersion = RecordVersionFor(rbversion);
+  if (gResolver == nullptr) return;
+  if (auto announce = LookUpOnce<RegisterPluginVersionProc>("RegisterPluginVersion")) {
+    announce(CurrentREALControlVersion);
+  }
+  gpartname = "CFBundle";
+  ReadDebugSwitchFromEnvironment();
+  MyREALRegisterClassExtension(&ApplicationClass);
+  MyREALRegisterClassExtension(&ConsoleApplicationClass);
+  RegisterBundleClass();
+  RegisterGlobalFunctions();
+}
+
+}  // namespace
+
+int32_t RoundedInstanceSize(int32_t size) {
+  int64_t rounded = (static_cast<int64_t>(size) + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
+  return rounded > INT32_MAX ? size : static_cast<int32_t>(rounded);
+}
+
+extern "C" void REALPluginMain(REALResolver resolver) noexcept {
+  gResolver = resolver;
+  // A throwing host service must not unwind into the host.
+  try {
+    Register();
+  } catch (...) {
+  }
+}

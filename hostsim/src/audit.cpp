@@ -1,0 +1,114 @@
+// The end-of-scenario audit: locks the plug-in still holds, watched
+// CoreFoundation retain counts that changed, and faults seen on the way.
+#include <CFStandIn/Testing.h>
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core.h"
+
+namespace hostsim {
+namespace detail {
+namespace {
+
+const void *WrappedRef(const ObjectInfo *info) {
+  if (info->chain.empty() || !SameName(info->chain.front()->copy.name, "CFObjectKQZ")) return nullptr;
+  const char *base = reinterpret_cast<const char *>(info->header);
+  const void *ref = nullptr;
+  std::memcpy(&ref, base + info->dataOffsets.front(), sizeof ref);
+  return ref;
+}
+
+}  // namespace
+
+long Core::WrappersHolding(const void *ref) const {
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  long n = 0;
+  for (const void *object : liveObjects_) {
+    if (WrappedRef(reinterpret_cast<const ObjectHeader *>(object)->info) == ref) ++n;
+  }
+  return n;
+}
+
+Audit Core::MakeAudit() const {
+  Audit audit;
+  {
+    std::lock_guard<std::mutex> lock(objectsMutex_);
+    for (const void *object : liveObjects_) {
+      const ObjectInfo *info = reinterpret_cast<const ObjectHeader *>(object)->info;
+      ObjectLeak leak{const_cast<REALobject>(static_cast<const REALobjectStruct *>(object)),
+                      info->chain.back()->copy.name, info->locks.plugin(), info->locks.hostCode()};
+      if (leak.pluginLocks > 0) audit.objectsLockedByPlugin.push_back(leak);
+      if (leak.hostLocks > 0) audit.objectsHeldByHostCode.push_back(leak);
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(stringsMutex_);
+    for (const void *s : liveStrings_) {
+      const auto *hs = reinterpret_cast<const HostString *>(s);
+      StringLeak leak{const_cast<REALstring>(static_cast<const REALstringStruct *>(s)), hs->data.substr(0, hs->length),
+                      hs->encoding.load(), hs->locks.plugin(), hs->locks.hostCode()};
+      if (leak.pluginLocks > 0) audit.stringsLockedByPlugin.push_back(leak);
+      if (leak.hostLocks > 0) audit.stringsHeldByHostCode.push_back(leak);
+    }
+  }
+  std::map<const void *, Watch> watches;
+  {
+    std::lock_guard<std::mutex> lock(watchMutex_);
+    watches = watches_;
+  }
+  for (const auto &[ref, watch] : watches) {
+    long expected = watch.baseline + (WrappersHolding(ref) - watch.wrappersAtWatch);
+    long actual = CFGetRetainCount(ref);
+    if (actual != expected) audit.retainChanges.push_back({ref, watch.label, expected, actual});
+  }
+  {
+    std::lock_guard<std::mutex> lock(logMutex_);
+    audit.faults = faults_;
+  }
+  {
+    std::lock_guard<std::mutex> lock(registryMutex_);
+    audit.registrationErrors = registrationErrors_;
+  }
+  audit.cfLiveObjectDelta = CFStandInLiveObjectCount() - cfLiveAtStart_;
+  return audit;
+}
+
+}  // namespace detail
+
+std::string Audit::text() const {
+  std::string out = clean() ? "audit clean\n" : "audit NOT clean\n";
+  char line[256];
+  for (const ObjectLeak &o : objectsLockedByPlugin) {
+    std::snprintf(line, sizeof line, "  object locked by the plug-in: %s %p (plug-in locks %lld, host code %lld)\n",
+                  o.className.c_str(), static_cast<void *>(o.handle), static_cast<long long>(o.pluginLocks),
+                  static_cast<long long>(o.hostLocks));
+    out += line;
+  }
+  for (const StringLeak &s : stringsLockedByPlugin) {
+    std::snprintf(line, sizeof line, "  string locked by the plug-in: %p encoding 0x%X (plug-in locks %lld): ",
+                  static_cast<void *>(s.handle), s.encoding, static_cast<long long>(s.pluginLocks));
+    out += line + ("\"" + s.bytes.substr(0, 80) + "\"\n");
+  }
+  for (const RetainChange &r : retainChanges) {
+    std::snprintf(line, sizeof line, "  retain count changed: %p expected %ld, now %ld: ", r.ref, r.expected, r.actual);
+    out += line + r.label + "\n";
+  }
+  for (const std::string &f : faults) out += "  fault: " + f + "\n";
+  for (const std::string &e : registrationErrors) out += "  registration error: " + e + "\n";
+  for (const ObjectLeak &o : objectsHeldByHostCode) {
+    std::snprintf(line, sizeof line, "  (held by host code: %s %p, %lld locks)\n", o.className.c_str(),
+                  static_cast<void *>(o.handle), static_cast<long long>(o.hostLocks));
+    out += line;
+  }
+  if (!stringsHeldByHostCode.empty()) {
+    out += "  (strings held by host code: " + std::to_string(stringsHeldByHostCode.size()) + ")\n";
+  }
+  if (cfLiveObjectDelta != 0) {
+    out += "  (CoreFoundation objects alive since the host was made: " + std::to_string(cfLiveObjectDelta) + ")\n";
+  }
+  return out;
+}
+
+}  // namespace hostsim

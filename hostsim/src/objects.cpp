@@ -1,0 +1,301 @@
+// Host objects: the 48-byte header and the class chain's data, constructors
+// base first, destructors derived first, lock counts split between the plug-in
+// and host code, host-class properties, and raised exceptions.
+#include <cstdlib>
+#include <cstring>
+
+#include "core.h"
+
+namespace hostsim::detail {
+namespace {
+
+constexpr int kMaxChainDepth = 64;
+constexpr size_t kDataAlignment = 8;
+
+size_t AlignUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
+
+// Runs one instance procedure of plug-in code; nothing it throws reaches host code.
+void RunInstanceProc(Core &core, REALinstanceProc proc, REALobject object, const char *what,
+                     const std::string &className) {
+  try {
+    proc(object);
+  } catch (...) {
+    core.Fault(std::string("an exception escaped into the host from the ") + what + " of " + className);
+  }
+}
+
+}  // namespace
+
+ObjectInfo *Core::InfoOf(REALobject object) const {
+  if (!object) return nullptr;
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  if (!liveObjects_.count(object)) return nullptr;
+  return reinterpret_cast<ObjectHeader *>(object)->info;
+}
+
+bool Core::IsA(const ObjectInfo *info, std::string_view className) const {
+  for (const ClassEntry *c : info->chain) {
+    if (SameName(c->copy.name, className)) return true;
+  }
+  return false;
+}
+
+REALobject Core::NewInstance(std::string_view className, std::string *why, bool forHostCode) {
+  auto info = std::make_unique<ObjectInfo>();
+  {
+    std::lock_guard<std::mutex> lock(registryMutex_);
+    const ClassEntry *entry = FindClass(className);
+    if (!entry) {
+      if (why) *why = "no class named " + std::string(className);
+      return nullptr;
+    }
+    for (int depth = 0; entry; ++depth) {
+      if (depth == kMaxChainDepth) {
+        Fault("class " + std::string(className) + ": superclass chain too deep or circular");
+        return nullptr;
+      }
+      info->chain.insert(info->chain.begin(), entry);
+      const std::string &super = entry->copy.superName;
+      if (super.empty()) break;
+      const ClassEntry *next = FindClass(super);
+      if (!next) {
+        // The sibling plug-in that would provide it is not loaded: no instance, as a host does.
+        if (why) *why = "superclass " + super + " is not registered";
+        return nullptr;
+      }
+      entry = next;
+    }
+  }
+  size_t offset = kREALObjectHeaderSize;
+  for (const ClassEntry *c : info->chain) {
+    offset = AlignUp(offset, kDataAlignment);
+    info->dataOffsets.push_back(offset);
+    offset += static_cast<size_t>(c->copy.dataSize);
+  }
+  auto *header = static_cast<ObjectHeader *>(std::calloc(1, AlignUp(offset, 16)));
+  if (!header) {
+    if (why) *why = "out of memory";
+    return nullptr;
+  }
+  header->magic = kObjectMagic;
+  header->info = info.get();
+  info->core = this;
+  info->header = header;
+  info->serial = nextSerial_++;
+  if (forHostCode) {
+    info->locks.AddHostCode();
+  } else {
+    info->locks.AddPlugin();
+  }
+  ObjectInfo *raw = info.release();
+  REALobject object = reinterpret_cast<REALobject>(header);
+  const ClassEntry *most = raw->chain.back();
+  if (most->hostKind == HostClassKind::Exception) {
+    REALstring empty = NewString("", 0, encoding::kUTF8);
+    StringOf(empty)->locks.PluginToHostCode();  // the property holds it
+    raw->properties["message"] = {true, empty, 0};
+    raw->properties["errornumber"] = {false, nullptr, 0};
+  }
+  {
+    std::lock_guard<std::mutex> lock(objectsMutex_);
+    liveObjects_.insert(object);
+  }
+  Enter enter(this);
+  for (const ClassEntry *c : raw->chain) {
+    if (c->copy.constructor) RunInstanceProc(*this, c->copy.constructor, object, "constructor", c->copy.name);
+  }
+  return object;
+}
+
+void Core::Destroy(ObjectInfo *info) {
+  REALobject object = reinterpret_cast<REALobject>(info->header);
+  Enter enter(this);
+  for (auto it = info->chain.rbegin(); it != info->chain.rend(); ++it) {
+    const ClassEntry *c = *it;
+    if (c->copy.destructor) RunInstanceProc(*this, c->copy.destructor, object, "destructor", c->copy.name);
+  }
+  std::map<std::string, PropertyValue> properties;
+  {
+    std::lock_guard<std::mutex> lock(objectsMutex_);
+    liveObjects_.erase(object);
+    properties.swap(info->properties);
+  }
+  for (auto &[name, value] : properties) {
+    if (value.isString && value.string) UnlockString(value.string, true, "property release");
+  }
+  std::free(info->header);
+  delete info;
+}
+
+void Core::UnlockByPlugin(REALobject object) {
+  ObjectInfo *info = InfoOf(object);
+  if (!info) {
+    Fault("REALUnlockObject: not a live object " + HandleText(object));
+    return;
+  }
+  switch (info->locks.DropPlugin()) {
+    case LockCount::Drop::NotHeld:
+      Fault("REALUnlockObject: the plug-in holds no lock on " + info->chain.back()->copy.name + " " +
+            HandleText(object));
+      return;
+    case LockCount::Drop::Last:
+      Destroy(info);
+      return;
+    case LockCount::Drop::Done:
+      return;
+  }
+}
+
+void Core::ReleaseByHostCode(REALobject object) {
+  ObjectInfo *info = InfoOf(object);
+  if (!info) {
+    if (object) Fault("host code released an object that is not live " + HandleText(object));
+    return;
+  }
+  switch (info->locks.DropHostCode()) {
+    case LockCount::Drop::NotHeld:
+      Fault("host code released " + info->chain.back()->copy.name + " without holding a lock on it");
+      return;
+    case LockCount::Drop::Last:
+      Destroy(info);
+      return;
+    case LockCount::Drop::Done:
+      return;
+  }
+}
+
+Object Core::HandOverObject(REALobject object, const char *what) {
+  if (!object) return Object();
+  ObjectInfo *info = InfoOf(object);
+  if (!info) {
+    Fault(std::string(what) + " returned a handle that is not a live object " + HandleText(object));
+    return Object();
+  }
+  if (!info->locks.PluginToHostCode()) {
+    Fault(std::string(what) + " returned " + info->chain.back()->copy.name + " without a lock for host code");
+    info->locks.AddHostCode();
+  }
+  return Object(weak_from_this(), object);
+}
+
+Object Core::HostObject(REALobject object) {
+  ObjectInfo *info = InfoOf(object);
+  if (!info) return Object();
+  info->locks.AddHostCode();
+  return Object(weak_from_this(), object);
+}
+
+bool Core::GetPropString(REALobject object, const char *name, REALstring *out) {
+  ObjectInfo *info = InfoOf(object);
+  if (!info) {
+    Fault(std::string("REALGetPropValueString(\"") + name + "\"): not a live object " + HandleText(object));
+    return false;
+  }
+  std::string key = Lower(name);
+  {
+    std::lock_guard<std::mutex> lock(objectsMutex_);
+    auto it = info->properties.find(key);
+    if (it != info->properties.end()) {
+      if (!it->second.isString) return false;
+      if (it->second.string) StringOf(it->second.string)->locks.AddPlugin();
+      *out = it->second.string;
+      return true;
+    }
+  }
+  if (info->chain.back()->hostKind != HostClassKind::FolderItem) return false;
+  std::string text;
+  if (key == "nativepath") {
+    text = info->folderPath;
+  } else if (key == "urlpath") {
+    text = FileURL(info->folderPath, info->folderIsDirectory);
+  } else {
+    return false;
+  }
+  *out = NewString(text.data(), text.size(), encoding::kUTF8);
+  return true;
+}
+
+bool Core::SetPropString(REALobject object, const char *name, REALstring value) {
+  ObjectInfo *info = InfoOf(object);
+  if (!info) {
+    Fault(std::string("REALSetPropValueString(\"") + name + "\"): not a live object " + HandleText(object));
+    return false;
+  }
+  if (value && !StringOf(value)) {
+    Fault(std::string("REALSetPropValueString(\"") + name + "\"): not a live string " + HandleText(value));
+    return false;
+  }
+  REALstring old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(objectsMutex_);
+    auto it = info->properties.find(Lower(name));
+    if (it == info->properties.end() || !it->second.isString) return false;
+    if (value) StringOf(value)->locks.AddHostCode();  // the property's own hold
+    old = it->second.string;
+    it->second.string = value;
+  }
+  if (old) UnlockString(old, true, "property release");
+  return true;
+}
+
+bool Core::SetHostStringProperty(REALobject object, const std::string &name, REALstring value) {
+  ObjectInfo *info = InfoOf(object);
+  if (!info || info->chain.back()->hostKind == HostClassKind::None) return false;
+  REALstring old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(objectsMutex_);
+    PropertyValue &slot = info->properties[Lower(name)];
+    if (!slot.isString) return false;
+    if (value) StringOf(value)->locks.AddHostCode();
+    old = slot.string;
+    slot.string = value;
+  }
+  if (old) UnlockString(old, true, "property release");
+  return true;
+}
+
+bool Core::SetPropInteger(REALobject object, const char *name, int64_t value) {
+  ObjectInfo *info = InfoOf(object);
+  if (!info) {
+    Fault(std::string("REALSetPropValueInteger(\"") + name + "\"): not a live object " + HandleText(object));
+    return false;
+  }
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  auto it = info->properties.find(Lower(name));
+  if (it == info->properties.end() || it->second.isString) return false;
+  it->second.integer = value;
+  return true;
+}
+
+void Core::Raise(REALobject exception) {
+  ObjectInfo *info = InfoOf(exception);
+  if (!info) {
+    Fault("RuntimeRaiseException: not a live object " + HandleText(exception));
+    return;
+  }
+  RaisedException raised;
+  raised.className = info->chain.back()->copy.name;
+  if (!IsA(info, "RuntimeException")) Fault("RuntimeRaiseException: " + raised.className + " is not an exception class");
+  {
+    std::lock_guard<std::mutex> lock(objectsMutex_);
+    auto message = info->properties.find("message");
+    if (message != info->properties.end() && message->second.string) {
+      HostString *hs = StringOf(message->second.string);
+      std::string bytes = hs->data.substr(0, hs->length);
+      raised.message = ConvertBytes(bytes, hs->encoding.load(), encoding::kUTF8).value_or(bytes);
+    }
+    auto number = info->properties.find("errornumber");
+    if (number != info->properties.end()) raised.errorNumber = number->second.integer;
+  }
+  std::string text = raised.className + ": " + (raised.message ? *raised.message : std::string("(nil)"));
+  CallFrame *frame = CurrentFrame();
+  if (frame && frame->core == this && !frame->raised) {
+    raised.object = HostObject(exception);
+    frame->raised = std::move(raised);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(logMutex_);
+  raisedOutside_.push_back(frame && frame->core == this ? text + " (after the call had raised already)" : text);
+}
+
+}  // namespace hostsim::detail

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan+UBSan) and runs each for a
+# bounded time from its seed corpus. Fails on a crash, leak, timeout or
+# sanitizer report; the input that triggered it is kept in the artifacts folder.
+#
+#   FUZZ_SECONDS=60 scripts/fuzz.sh            # every fuzzer, in parallel
+#   scripts/fuzz.sh info_plist strings_table   # some of them
+# Environment: FUZZ_SECONDS (default 60), FUZZ_BUILD_DIR (default build-fuzz),
+# FUZZ_PARALLEL (default: one process per fuzzer at once; 1 runs them in turn).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+seconds=${FUZZ_SECONDS:-60}
+dir=${FUZZ_BUILD_DIR:-build-fuzz}
+all=(class_parameter build_unicode_string string_to_cfstring strings_table info_plist)
+fuzzers=("$@")
+[ ${#fuzzers[@]} -eq 0 ] && fuzzers=("${all[@]}")
+parallel=${FUZZ_PARALLEL:-${#fuzzers[@]}}
+
+cmake --preset fuzz -B "$dir" >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target "${fuzzers[@]/#/fuzz_}"
+
+out="$dir/fuzz-runs"
+mkdir -p "$out"
+# Third-party string tables and plists: extra seeds where the checkout has them.
+extra_seeds() {
+  local real=../shared/real-bundles
+  case "$1" in
+    strings_table|info_plist) [ -d "$real" ] && find "$real" -mindepth 1 -type d | head -n 20 ;;
+  esac
+  return 0
+}
+
+run_one() {
+  local name=$1
+  local work="$out/$name"
+  rm -rf "$work"
+  mkdir -p "$work/corpus" "$work/artifacts"
+  # The repository's corpus is read, never written: new inputs go to the work copy.
+  local -a seeds=("fuzz/corpus/$name")
+  while IFS= read -r extra; do seeds+=("$extra"); done < <(extra_seeds "$name")
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}" \
+    "$dir/fuzz/fuzz_$name" "$work/corpus" "${seeds[@]}" \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1
+}
+
+failed=()
+pids=()
+names=()
+wait_one() {  # waits for the oldest running fuzzer
+  local pid=${pids[0]} name=${names[0]}
+  pids=("${pids[@]:1}")
+  names=("${names[@]:1}")
+  if wait "$pid"; then
+    local runs
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$name/log" | tail -n 1)
+    echo "fuzz_$name: no finding in ${seconds}s, ${runs:-?} runs" >&2
+  else
+    echo "fuzz_$name: FINDING (log: $out/$name/log, input: $out/$name/artifacts/)" >&2
+    grep -m 30 -E 'ERROR|SUMMARY|runtime error|==[0-9]+==|deadly signal|Test unit written' "$out/$name/log" >&2 || true
+    failed+=("$name")
+  fi
+}
+
+for name in "${fuzzers[@]}"; do
+  run_one "$name" &
+  pids+=($!)
+  names+=("$name")
+  [ ${#pids[@]} -ge "$parallel" ] && wait_one
+done
+while [ ${#pids[@]} -gt 0 ]; do wait_one; done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzers with findings: ${failed[*]}" >&2
+  exit 1
+fi

@@ -1,0 +1,76 @@
+// Many threads creating, releasing and reading the same bundle: the registry
+// never hands out a dying bundle and tables are read safely (run under the
+// sanitizers to see a race).
+#include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "bundle_test_support.h"
+
+namespace {
+
+using bundle_test::CreateBundleAt;
+using bundle_test::Held;
+using bundle_test::TempTree;
+using bundle_test::TextOf;
+
+TEST(BundleConcurrencyTest, CreateReleaseAndReadFromManyThreads) {
+  bundle_test::LocaleGuard locale("de_DE.UTF-8");
+  TempTree tree;
+  tree.Write("M.app/Contents/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.threads"}}));
+  tree.Write("M.app/Contents/Resources/de.lproj/Localizable.strings", "\"hello\" = \"Hallo\";");
+  tree.Write("M.app/Contents/Resources/de.lproj/InfoPlist.strings", "CFBundleName = \"Faden\";");
+  const std::string path = tree.Path("M.app");
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 300;
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < kRounds; ++round) {
+        // Every round drops the last reference somewhere while others look the bundle up.
+        Held<CFBundleRef> bundle(CreateBundleAt(path));
+        if (!bundle) {
+          ++wrong;
+          continue;
+        }
+        Held<CFStringRef> hello(CFBundleCopyLocalizedString(bundle.get(), CFSTR("hello"), nullptr, nullptr));
+        if (TextOf(hello.get()) != "Hallo") ++wrong;
+        if (TextOf(CFBundleGetValueForInfoDictionaryKey(bundle.get(), kCFBundleNameKey)) != "Faden") ++wrong;
+        if (TextOf(CFBundleGetIdentifier(bundle.get())) != "org.kqz.threads") ++wrong;
+        if (round % 50 == 0) CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.threads"));
+      }
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(BundleConcurrencyTest, SharedBundleReadsItsTablesOnce) {
+  TempTree tree;
+  tree.Write("S.bundle/Localizable.strings", "\"a\" = \"1\";");
+  tree.Write("S.bundle/Other.strings", "\"b\" = \"2\";");
+  Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("S.bundle")));
+  ASSERT_TRUE(bundle);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 200; ++i) {
+        Held<CFStringRef> a(CFBundleCopyLocalizedString(bundle.get(), CFSTR("a"), nullptr, CFSTR("Localizable")));
+        Held<CFStringRef> b(CFBundleCopyLocalizedString(bundle.get(), CFSTR("b"), nullptr, CFSTR("Other")));
+        if (TextOf(a.get()) != "1" || TextOf(b.get()) != "2") ++wrong;
+      }
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  // Kept: a table changed on disk after the first read is not read again.
+  tree.Write("S.bundle/Localizable.strings", "\"a\" = \"changed\";");
+  Held<CFStringRef> a(CFBundleCopyLocalizedString(bundle.get(), CFSTR("a"), nullptr, nullptr));
+  EXPECT_EQ(TextOf(a.get()), "1");
+}
+
+}  // namespace

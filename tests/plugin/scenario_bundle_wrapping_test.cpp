@@ -1,0 +1,155 @@
+// How a result reaches host code when the host misbehaves: no
+// "PluginNewInstance", a wrapper class missing, an instance without the tag.
+#include <CFStandIn/Testing.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "support/bundle_host.h"
+#include "support/bundle_tree.h"
+
+namespace {
+
+using hostsim::HostConfig;
+using hostsim::Object;
+using hostsim::ServiceBehaviour;
+using hostsim::ServiceMode;
+
+constexpr uint64_t kTagWithHighHalf = 0x0000000152424346;
+
+struct WrapCase {
+  const char *label;
+  HostConfig config;
+  bool newInstanceFailsAfterLoad;  // "PluginNewInstance" answers nil once the bundle exists
+  const char *method;              // "URL" (a +1 result) or "Identifier" (+0)
+  const char *expectedClass;       // null: nil
+  int64_t newInstanceCalls;
+};
+
+void PrintTo(const WrapCase &c, std::ostream *os) { *os << c.label; }
+
+const WrapCase kWrapCases[] = {
+    {"UrlAsAsked", HostConfig{}, false, "URL", "CFURLKQZ", 1},
+    {"UrlClassMissingFallsBackToBase", HostConfig{}.withoutSibling("CFURLKQZ"), false, "URL", "CFObjectKQZ",
+     2},
+    {"StringClassMissingFallsBackToBase", HostConfig{}.withoutSibling("CFStringKQZ"), false, "Identifier",
+     "CFObjectKQZ", 2},
+    {"UrlWithoutAnyInstance", HostConfig{}, true, "URL", nullptr, 2},
+    {"IdentifierWithoutAnyInstance", HostConfig{}, true, "Identifier", nullptr, 2},
+    // A fresh instance without the tag: nil, and the base class is not tried.
+    {"UrlInstanceWithoutTag", HostConfig{}.stampTag("CFURLKQZ", false), false, "URL", nullptr, 1},
+    {"IdentifierTagWithHighHalf", HostConfig{}.stampTag("CFStringKQZ", true, kTagWithHighHalf), false,
+     "Identifier", nullptr, 1},
+    {"FallbackInstanceWithoutTag", HostConfig{}.withoutSibling("CFURLKQZ").stampTag("CFObjectKQZ", false),
+     false, "URL", nullptr, 2},
+};
+
+class WrapFailureTest : public ::testing::TestWithParam<WrapCase> {
+ protected:
+  BundleTree tree_;
+};
+
+TEST_P(WrapFailureTest, HandsOverTheResultOrNothingAndLeavesNoRetainOrLockBehind) {
+  const WrapCase &c = GetParam();
+  BundleHost host(c.config);
+  ASSERT_TRUE(host.loaded().ok) << host.loaded().error;
+  Object bundle = host.makeBundle(tree_);
+  ASSERT_TRUE(bundle);
+  auto bundleRef = host.refOf<CFBundleRef>(bundle);
+  // Kept alive by the test, so the audit can follow its retains.
+  CFStringRef identifier = static_cast<CFStringRef>(CFRetain(CFBundleGetIdentifier(bundleRef)));
+  host->watch(identifier, "identifier");
+  if (c.newInstanceFailsAfterLoad) {
+    host->setService("PluginNewInstance", ServiceBehaviour{ServiceMode::AnswersNull, nullptr, 0});
+  }
+  const long liveBefore = CFStandInLiveObjectCount();
+  host->clearLogs();
+
+  hostsim::CallResult result = host->callMethod(bundle, c.method);
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_EQ(host->callCount("PluginNewInstance"), c.newInstanceCalls);
+  if (c.expectedClass == nullptr) {
+    EXPECT_FALSE(result.object);
+  } else {
+    ASSERT_TRUE(result.object);
+    EXPECT_EQ(host->className(result.object.get()), c.expectedClass);
+    EXPECT_EQ(host->cfTag(result.object.get()), hostsim::kCFObjectTag);
+    CFTypeRef got = host->cfRef(result.object.get());
+    if (std::string(c.method) == "Identifier") {
+      EXPECT_EQ(got, identifier);
+    } else {
+      EXPECT_EQ(URLTextOf(static_cast<CFURLRef>(got)).rfind("file://", 0), 0u);
+    }
+  }
+  result = {};
+  // A +1 result is released on every path: nothing new stays alive.
+  EXPECT_EQ(CFStandInLiveObjectCount(), liveBefore);
+  // Audited while the bundle, which holds the identifier too, is alive.
+  hostsim::Audit audit = host->audit();
+  EXPECT_TRUE(audit.clean()) << audit.text();
+  host->unwatch(identifier);
+  CFRelease(identifier);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, WrapFailureTest, ::testing::ValuesIn(kWrapCases));
+
+// A host without "PluginNewInstance": every call asks for it again and gives
+// nil; a created bundle is released, a found one keeps its retains.
+TEST(WrapWithoutNewInstance, GivesNilAndAsksAgainEachTime) {
+  BundleTree tree;
+  BundleHost host(HostConfig{}.lacks("PluginNewInstance"));
+  ASSERT_TRUE(host.loaded().ok) << host.loaded().error;
+  Object folder = host->newFolderItem(tree.path().string());
+  CFBundleRef mainBundle = CFBundleGetMainBundle();
+  const CFIndex mainRetains = CFGetRetainCount(mainBundle);
+  host->clearLogs();
+
+  EXPECT_FALSE(host->callGlobal("CreateBundleKQZ", {folder}).object);
+  EXPECT_FALSE(host->callShared("CFBundleKQZ", "MainBundle").object);
+  EXPECT_EQ(host->lookupCount("PluginNewInstance"), 4);
+  EXPECT_EQ(CFGetRetainCount(mainBundle), mainRetains);
+  CFStringRef identifier =
+      CFStringCreateWithCString(nullptr, tree.identifier().c_str(), kCFStringEncodingUTF8);
+  EXPECT_EQ(CFBundleGetBundleWithIdentifier(identifier), nullptr) << "the created bundle is still alive";
+  CFRelease(identifier);
+  folder.reset();
+  hostsim::Audit audit = host->audit();
+  EXPECT_TRUE(audit.clean()) << audit.text();
+}
+
+// Neither the wanted class nor CFObjectKQZ: nil, and a +1 result is released.
+TEST(WrapWithoutAnyClass, GivesNilAndReleasesTheResult) {
+  BundleTree tree;
+  // Without "PluginRegisterClass" the host knows no CFBundleKQZ either.
+  BundleHost host(HostConfig{}.withoutSibling("CFObjectKQZ").lacks("PluginRegisterClass"));
+  ASSERT_TRUE(host.loaded().ok) << host.loaded().error;
+  Object folder = host->newFolderItem(tree.path().string());
+  hostsim::CallResult result = host->callGlobal("CreateBundleKQZ", {folder});
+  ASSERT_TRUE(result.ok()) << result.error;
+  EXPECT_FALSE(result.object);
+  EXPECT_EQ(host->callCount("PluginNewInstance"), 2);
+  CFStringRef identifier =
+      CFStringCreateWithCString(nullptr, tree.identifier().c_str(), kCFStringEncodingUTF8);
+  EXPECT_EQ(CFBundleGetBundleWithIdentifier(identifier), nullptr) << "the created bundle is still alive";
+  CFRelease(identifier);
+  EXPECT_TRUE(host->audit().objectsLockedByPlugin.empty()) << host->audit().text();
+}
+
+// The plug-in's own class not registered: bundles reach host code as CFObjectKQZ.
+TEST(WrapWithoutBundleClass, GivesTheBaseClassHoldingTheBundle) {
+  BundleTree tree;
+  BundleHost host(HostConfig{}.lacks("PluginRegisterClass"));
+  ASSERT_TRUE(host.loaded().ok) << host.loaded().error;
+  Object bundle = host.makeBundle(tree);
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(host->className(bundle.get()), "CFObjectKQZ");
+  auto bundleRef = host.refOf<CFBundleRef>(bundle);
+  ASSERT_NE(bundleRef, nullptr);
+  EXPECT_EQ(TextOf(CFBundleGetIdentifier(bundleRef)), tree.identifier());
+  bundle.reset();
+  hostsim::Audit audit = host->audit();
+  EXPECT_TRUE(audit.clean()) << audit.text();
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// Steps shared by the bundle scenarios (see bundle_host.h).
+#include "support/bundle_host.h"
+
+#include <vector>
+
+BundleHost::BundleHost(hostsim::HostConfig config) : host_(std::move(config)) {
+  loaded_ = host_.load(KQZ_PLUGIN_PATH);
+}
+
+hostsim::Object BundleHost::makeBundle(const BundleTree &tree) {
+  hostsim::Object folder = host_.newFolderItem(tree.path().string());
+  return host_.callGlobal("CreateBundleKQZ", {folder}).object;
+}
+
+hostsim::Object BundleHost::wrap(const char *className, CFTypeRef ref) {
+  hostsim::Object object = host_.newObject(className);
+  if (object && ref != nullptr) {
+    // The instance data every wrapper class shares: ref first.
+    auto *slot =
+        reinterpret_cast<CFTypeRef *>(reinterpret_cast<char *>(object.get()) + kREALObjectHeaderSize);
+    *slot = CFRetain(ref);
+  }
+  return object;
+}
+
+hostsim::Object BundleHost::wrapString(const char *text) {
+  CFStringRef string = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+  hostsim::Object object = wrap("CFStringKQZ", string);
+  CFRelease(string);
+  return object;
+}
+
+std::string TextOf(CFStringRef string) {
+  if (string == nullptr) return "<null>";
+  std::vector<char> buffer(static_cast<size_t>(CFStringGetMaximumSizeForEncoding(CFStringGetLength(string),
+                                                                                 kCFStringEncodingUTF8)) +
+                           1);
+  if (!CFStringGetCString(string, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8))
+    return "<unconvertible>";
+  return buffer.data();
+}
+
+std::string URLTextOf(CFURLRef url) { return url == nullptr ? "<null>" : TextOf(CFURLGetString(url)); }

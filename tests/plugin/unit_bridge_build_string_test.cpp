@@ -1,0 +1,287 @@
+// Building host strings: the ASCII test, the UTF-32 conversion, the encoding
+// dispatch on both sides of 2012.0 and 2013.0, the count limits, and the
+// stack/heap switch of the UTF-32 buffer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bridge/build_string.h"
+#include "bridge/string_bridge.h"
+#include "bridge/unicode_conversion.h"
+#include "frame/accessors.h"
+#include "support/frame_log_capture.h"
+#include "support/frame_unit_host.h"
+
+namespace {
+
+using hostsim::ServiceCall;
+namespace enc = hostsim::encoding;
+
+TEST(AsciiTest, FindsAHighByteAtEveryPositionOfEveryLength) {
+  for (size_t length = 0; length <= 33; ++length) {
+    std::vector<unsigned char> bytes(length, 0x7F);
+    ASSERT_TRUE(IsAllASCII(bytes.data(), length)) << length;
+    for (size_t at = 0; at < length; ++at) {
+      for (unsigned char high : {0x80, 0xFF}) {
+        bytes[at] = high;
+        ASSERT_FALSE(IsAllASCII(bytes.data(), length)) << "length " << length << " at " << at;
+        bytes[at] = 0x7F;
+      }
+    }
+  }
+}
+
+TEST(AsciiTest, ReadsUnalignedInput) {
+  unsigned char storage[24] = {};
+  storage[17] = 0x90;
+  EXPECT_TRUE(IsAllASCII(storage + 1, 16));
+  EXPECT_FALSE(IsAllASCII(storage + 1, 17));
+}
+
+struct Utf32Case {
+  std::vector<uint32_t> points;
+  std::vector<uint16_t> units;
+};
+
+class Utf32Conversion : public ::testing::TestWithParam<Utf32Case> {};
+
+TEST_P(Utf32Conversion, WritesUnitsAndAZero) {
+  const Utf32Case &c = GetParam();
+  // Offset by one byte: points are read without an alignment assumption.
+  std::vector<unsigned char> bytes(4 * c.points.size() + 1);
+  std::memcpy(bytes.data() + 1, c.points.data(), 4 * c.points.size());
+  std::vector<uint16_t> out(2 * c.points.size() + 1, 0xAAAA);
+
+  size_t written = ConvertUTF32ToUTF16(bytes.data() + 1, c.points.size(), out.data());
+
+  ASSERT_EQ(written, c.units.size());
+  EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + written), c.units);
+  EXPECT_EQ(out[written], 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, Utf32Conversion,
+    ::testing::Values(Utf32Case{{0x41, 0xD800, 0x1F600, 0x110000}, {0x0041, 0xD83D, 0xDE00, 0xFFFD}},
+                      Utf32Case{{0xD7FF, 0xDFFF, 0xE000, 0xFFFF}, {0xD7FF, 0xE000, 0xFFFF}},
+                      Utf32Case{{0x10000, 0x10FFFF}, {0xD800, 0xDC00, 0xDBFF, 0xDFFF}},
+                      Utf32Case{{0xFFFFFFFF, 0}, {0xFFFD, 0}}, Utf32Case{{}, {}}));
+
+// The service calls a build made, by name, in order.
+std::vector<std::string> ServiceNames(const hostsim::Host &host) {
+  std::vector<std::string> names;
+  for (const ServiceCall &call : host.calls()) names.push_back(call.service);
+  return names;
+}
+
+// Drops the plug-in's lock on a result, so the host audit stays clean.
+struct Result {
+  REALstring s;
+  ~Result() {
+    if (s != nullptr) REALUnlockString(s);
+  }
+};
+
+struct DispatchCase {
+  double version;
+  std::string bytes;
+  uint32_t encoding;
+  uint32_t builtWith;  // what the host was asked for
+  std::vector<std::string> services;
+};
+
+class EncodingDispatch : public ::testing::TestWithParam<DispatchCase> {};
+
+TEST_P(EncodingDispatch, BuildsWithTheRightServiceAndEncoding) {
+  const DispatchCase &c = GetParam();
+  FrameUnitHost unit(c.version);
+  Result r{REALBuildUnicodeString(c.bytes.data(), static_cast<int64_t>(c.bytes.size()), c.encoding)};
+
+  ASSERT_NE(r.s, nullptr);
+  EXPECT_EQ(ServiceNames(unit.host()), c.services);
+  EXPECT_EQ(unit.host().stringEncoding(r.s), c.builtWith);
+  EXPECT_EQ(unit.host().stringBytes(r.s), c.bytes);
+}
+
+const std::vector<std::string> kWithEncoding = {"REALBuildStringWithEncoding"};
+const std::vector<std::string> kPlainBuild = {"REALBuildString", "REALSetStringEncoding"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, EncodingDispatch,
+    ::testing::Values(DispatchCase{2015.0, "abc", enc::kMacRoman, enc::kASCII, kWithEncoding},
+                      DispatchCase{2015.0, "caf\x8E", enc::kMacRoman, enc::kMacRoman, kWithEncoding},
+                      DispatchCase{2015.0, "abc", enc::kISOLatin1, enc::kASCII, kWithEncoding},
+                      DispatchCase{2015.0, "\xE9t\xE9", enc::kISOLatin1, enc::kISOLatin1, kWithEncoding},
+                      DispatchCase{2015.0, "abc", enc::kWindowsLatin1, enc::kASCII, kWithEncoding},
+                      DispatchCase{2015.0, "abc", enc::kUnknown, enc::kASCII, kWithEncoding},
+                      DispatchCase{2015.0, "abcdefgh\x80", enc::kUnknown, enc::kUnknown, kWithEncoding},
+                      DispatchCase{2015.0, "x\x80", enc::kASCII, enc::kASCII, kWithEncoding},
+                      DispatchCase{2015.0, "abc", enc::kUTF8, enc::kUTF8, kWithEncoding},
+                      DispatchCase{2012.0, "abc", 514, 514, kWithEncoding},
+                      DispatchCase{2011.9, "abc", enc::kMacRoman, enc::kASCII, kPlainBuild},
+                      DispatchCase{2011.9, "caf\x8E", enc::kMacRoman, enc::kMacRoman, kPlainBuild},
+                      DispatchCase{std::nan(""), "abc", enc::kUTF8, enc::kUTF8, kPlainBuild},
+                      DispatchCase{0.0, "abc", 514, 514, kPlainBuild}));
+
+struct UnicodeCase {
+  double version;
+  std::vector<unsigned char> bytes;
+  uint32_t encoding;
+  std::string utf8;
+  std::vector<std::string> services;
+};
+
+class UnicodePaths : public ::testing::TestWithParam<UnicodeCase> {};
+
+TEST_P(UnicodePaths, EndAsUTF8AndReleaseTheIntermediate) {
+  const UnicodeCase &c = GetParam();
+  FrameUnitHost unit(c.version);
+  size_t before = unit.host().liveStringCount();
+  Result r{REALBuildUnicodeString(c.bytes.data(), static_cast<int64_t>(c.bytes.size()), c.encoding)};
+
+  ASSERT_NE(r.s, nullptr);
+  EXPECT_EQ(unit.host().stringEncoding(r.s), enc::kUTF8);
+  EXPECT_EQ(unit.host().stringBytes(r.s), c.utf8);
+  EXPECT_EQ(ServiceNames(unit.host()), c.services);
+  EXPECT_EQ(unit.host().liveStringCount(), before + 1) << "only the result is left";
+}
+
+std::vector<unsigned char> Bytes(const void *data, size_t n) {
+  const auto *p = static_cast<const unsigned char *>(data);
+  return {p, p + n};
+}
+
+const uint16_t kUtf16Text[] = {0x0048, 0x00E9, 0xD83D, 0xDE00};  // "Hé😀"
+const uint32_t kUtf32Text[] = {0x48, 0xE9, 0x1F600};
+const uint32_t kUtf32WithOddTail[] = {0x48, 0x7A7A};  // 6 bytes used: "H" and two ignored bytes
+const std::vector<std::string> kModernUTF16 = {"REALBuildStringWithEncoding", "REALConvertString",
+                                               "REALUnlockString"};
+const std::vector<std::string> kOldUTF16 = {"REALBuildString", "REALSetStringEncoding", "REALConvertString",
+                                            "REALUnlockString"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, UnicodePaths,
+    ::testing::Values(UnicodeCase{2012.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
+                      UnicodeCase{2011.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
+                      UnicodeCase{2013.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80",
+                                  kModernUTF16},
+                      UnicodeCase{2012.99, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80",
+                                  kModernUTF16},
+                      UnicodeCase{2011.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
+                      UnicodeCase{2012.5, Bytes(kUtf32WithOddTail, 6), enc::kUTF32, "H", kModernUTF16}));
+
+TEST(Utf32Path, OlderHostsGetTheConvertedUnitsWithTheirByteCount) {
+  FrameUnitHost unit(2012.5);
+  const uint32_t points[] = {0x41, 0xD800, 0x1F600, 0x110000};
+  Result r{REALBuildUnicodeString(points, sizeof points, enc::kUTF32)};
+
+  std::vector<ServiceCall> builds = unit.host().callsOf("REALBuildStringWithEncoding");
+  ASSERT_EQ(builds.size(), 1u);
+  EXPECT_EQ(builds[0].encoding, enc::kUTF16);
+  ASSERT_EQ(builds[0].number, 8);
+  const uint16_t units[] = {0x0041, 0xD83D, 0xDE00, 0xFFFD};
+  EXPECT_EQ(builds[0].text, std::string(reinterpret_cast<const char *>(units), 8));
+}
+
+struct BufferCase {
+  size_t points;  // all above 0xFFFF
+  long heapAllocations;
+};
+
+class Utf32Buffers : public ::testing::TestWithParam<BufferCase> {};
+
+TEST_P(Utf32Buffers, UseTheHeapFrom800BytesOn) {
+  FrameUnitHost unit(2012.0);
+  std::vector<uint32_t> points(GetParam().points, 0x1F600);
+  long before = CFStandInAllocationCount();
+  Result r{REALBuildUnicodeString(points.data(), static_cast<int64_t>(4 * points.size()), enc::kUTF32)};
+
+  EXPECT_EQ(CFStandInAllocationCount() - before, GetParam().heapAllocations);
+  std::vector<ServiceCall> builds = unit.host().callsOf("REALBuildStringWithEncoding");
+  ASSERT_EQ(builds.size(), 1u);
+  EXPECT_EQ(builds[0].number, static_cast<int64_t>(4 * points.size())) << "two units a point, none lost";
+  ASSERT_NE(r.s, nullptr);
+  EXPECT_EQ(unit.host().stringBytes(r.s).size(), 4 * points.size()) << "four UTF-8 bytes a point";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Utf32Buffers,
+                         ::testing::Values(BufferCase{1, 0}, BufferCase{199, 0}, BufferCase{200, 1},
+                                           BufferCase{5000, 1}));
+
+TEST(Utf32Buffers, A799ByteInputStaysOnTheStack) {
+  FrameUnitHost unit(2012.0);
+  std::vector<unsigned char> bytes(799, 0);
+  long before = CFStandInAllocationCount();
+  Result r{REALBuildUnicodeString(bytes.data(), 799, enc::kUTF32)};
+  EXPECT_EQ(CFStandInAllocationCount(), before);
+  ASSERT_EQ(unit.host().callsOf("REALBuildStringWithEncoding").size(), 1u);
+  EXPECT_EQ(unit.host().callsOf("REALBuildStringWithEncoding")[0].number, 2 * 199);
+}
+
+class QuietRefusals : public ::testing::TestWithParam<bool> {};
+
+// Each refusal: nil, no host call; the debug messages only with the switch on.
+TEST_P(QuietRefusals, WriteTheirDebugMessagesOnlyWhenDebugging) {
+  const bool debugging = GetParam();
+  struct Refusal {
+    const void *data;
+    int64_t count;
+    uint32_t encoding;
+    double version;
+    long failAllocation;
+    const char *message;  // null: nothing even when debugging
+  };
+  static const char kText[] = "abcd";
+  std::vector<uint32_t> big(200, 0x41);
+  const Refusal refusals[] = {
+      {nullptr, 4, enc::kUTF8, 2015.0, -1, nullptr},
+      {kText, 0, enc::kUTF8, 2015.0, -1, nullptr},
+      {kText, -7, enc::kUTF8, 2015.0, -1, nullptr},
+      {kText, 0x80000000LL, enc::kUTF8, 2015.0, -1, "KQZ Debug: Count too big for REALBuildUnicodeString."},
+      {kText, INT64_MAX, enc::kUTF32, 2011.0, -1, "KQZ Debug: Count too big for REALBuildUnicodeString."},
+      {big.data(), 800, enc::kUTF32, 2011.0, 0, "KQZ Debug: Out of memory in REALBuildUnicodeStringUTF32."},
+  };
+  for (const Refusal &refusal : refusals) {
+    FrameUnitHost unit(refusal.version);
+    DebuggingEnabled.store(debugging);
+    FrameLogCapture log;
+    CFStandInFailAllocationAt(refusal.failAllocation);
+
+    EXPECT_EQ(REALBuildUnicodeString(refusal.data, refusal.count, refusal.encoding), nullptr) << refusal.count;
+
+    CFStandInFailAllocationAt(-1);
+    EXPECT_TRUE(unit.host().calls().empty()) << refusal.count;
+    std::vector<std::string> expected;
+    if (debugging && refusal.message != nullptr) expected.push_back(refusal.message);
+    EXPECT_EQ(log.messages(), expected) << refusal.count;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Switch, QuietRefusals, ::testing::Bool());
+
+TEST(UnknownEncoding, IsReportedWhenDebuggingAndBuiltAllTheSame) {
+  for (bool debugging : {false, true}) {
+    FrameUnitHost unit(2015.0);
+    DebuggingEnabled.store(debugging);
+    FrameLogCapture log;
+    Result r{REALBuildUnicodeString("ab", 2, 514)};
+    ASSERT_NE(r.s, nullptr);
+    EXPECT_EQ(unit.host().stringEncoding(r.s), 514u);
+    std::vector<std::string> expected;
+    if (debugging) expected.push_back("KQZ Debug: Unknown encoding in REALBuildUnicodeString 514");
+    EXPECT_EQ(log.messages(), expected);
+  }
+}
+
+TEST(OldHostUtf16, WithoutABuiltStringReportsOutOfMemoryWhenDebugging) {
+  FrameUnitHost unit(2011.0, hostsim::HostConfig{}.answersNull("REALBuildString"));
+  DebuggingEnabled.store(true);
+  FrameLogCapture log;
+  EXPECT_EQ(REALBuildUnicodeString(kUtf16Text, 8, enc::kUTF16), nullptr);
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"KQZ Debug: Out of memory in REALBuildUnicodeStringUTF16."});
+  EXPECT_EQ(unit.host().callCount("REALConvertString"), 0);
+}
+
+}  // namespace

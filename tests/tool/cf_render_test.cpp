@@ -1,0 +1,98 @@
+// How returned CoreFoundation objects are shown: each type's value as JSON.
+#include "cf_render.h"
+
+#include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "cf_ref.h"
+#include "json_writer.h"
+
+namespace kqzhost {
+namespace {
+
+CFStringRef Str(const char *text) { return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8); }
+
+struct RenderCase {
+  const char *name;
+  std::function<CFTypeRef()> make;  // +1
+  std::string json;
+};
+
+class RenderTest : public testing::TestWithParam<RenderCase> {};
+
+TEST_P(RenderTest, ShowsTheValue) {
+  CFOwned<CFTypeRef> object(GetParam().make());
+  ASSERT_TRUE(object);
+  EXPECT_EQ(WriteJsonLine(RenderCFValue(object.get())), GetParam().json);
+}
+
+CFTypeRef Number(CFNumberType type, double d, long long i) {
+  return type == kCFNumberFloat64Type ? CFNumberCreate(nullptr, type, &d) : CFNumberCreate(nullptr, type, &i);
+}
+
+CFTypeRef TagList() {
+  CFOwned<CFStringRef> a(Str("demo"));
+  const void *values[] = {a.get(), kCFBooleanTrue};
+  return CFArrayCreate(nullptr, values, 2, &kCFTypeArrayCallBacks);
+}
+
+CFTypeRef Limits() {
+  CFOwned<CFStringRef> key(Str("MaxItems"));
+  CFOwned<CFTypeRef> value(Number(kCFNumberSInt64Type, 0, 42));
+  const void *keys[] = {key.get()};
+  const void *values[] = {value.get()};
+  return CFDictionaryCreate(nullptr, keys, values, 1, &kCFTypeDictionaryKeyCallBacks,
+                            &kCFTypeDictionaryValueCallBacks);
+}
+
+CFTypeRef Data(const char *bytes, CFIndex n) {
+  return CFDataCreate(nullptr, reinterpret_cast<const UInt8 *>(bytes), n);
+}
+
+CFTypeRef FileURL() {
+  CFOwned<CFStringRef> path(Str("/tmp/a b"));
+  return CFURLCreateWithFileSystemPath(nullptr, path.get(), kCFURLPOSIXPathStyle, true);
+}
+
+// 2024-05-01T12:30:00Z is 736259400 seconds after 2001-01-01.
+constexpr CFAbsoluteTime kMay2024 = 736259400.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    CF, RenderTest,
+    testing::Values(RenderCase{"String", [] { return CFTypeRef(Str("Grüße")); }, "\"Grüße\""},
+                    RenderCase{"EmptyString", [] { return CFTypeRef(Str("")); }, "\"\""},
+                    RenderCase{"Integer", [] { return Number(kCFNumberSInt64Type, 0, -42); }, "-42"},
+                    RenderCase{"Real", [] { return Number(kCFNumberFloat64Type, 0.5, 0); }, "0.5"},
+                    RenderCase{"WholeReal", [] { return Number(kCFNumberFloat64Type, 3.0, 0); }, "3.0"},
+                    RenderCase{"Array", TagList, "[\"demo\", true]"},
+                    RenderCase{"Dictionary", Limits, "{\"MaxItems\": 42}"},
+                    RenderCase{"DataPadsTwo", [] { return Data("KQZ!x", 5); }, "\"S1FaIXg=\""},
+                    RenderCase{"DataPadsOne", [] { return Data("KQ", 2); }, "\"S1E=\""},
+                    RenderCase{"DataExact", [] { return Data("KQZ!", 4); }, "\"S1FaIQ==\""},
+                    RenderCase{"EmptyData", [] { return Data("", 0); }, "\"\""},
+                    RenderCase{"Date", [] { return CFTypeRef(CFDateCreate(nullptr, kMay2024)); },
+                               "\"2024-05-01T12:30:00Z\""},
+                    RenderCase{"DateWithMilliseconds",
+                               [] { return CFTypeRef(CFDateCreate(nullptr, kMay2024 + 0.25)); },
+                               "\"2024-05-01T12:30:00.250Z\""},
+                    RenderCase{"DateBefore2001", [] { return CFTypeRef(CFDateCreate(nullptr, -1.0)); },
+                               "\"2000-12-31T23:59:59Z\""},
+                    RenderCase{"FileURL", FileURL, "\"file:///tmp/a%20b/\""}),
+    [](const testing::TestParamInfo<RenderCase> &info) { return std::string(info.param.name); });
+
+TEST(CF, NullAndTheNullObjectAreNull) {
+  EXPECT_TRUE(RenderCFValue(nullptr).IsNull());
+  EXPECT_TRUE(RenderCFValue(kCFNull).IsNull());
+}
+
+TEST(CF, OtherTypesShowTheirDescription) {
+  CFOwned<CFUUIDRef> uuid(CFUUIDCreate(nullptr));
+  const Value shown = RenderCFValue(uuid.get());
+  EXPECT_EQ(shown.kind, Value::Kind::kString);
+  EXPECT_FALSE(shown.text.empty());
+}
+
+}  // namespace
+}  // namespace kqzhost

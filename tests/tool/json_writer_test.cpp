@@ -1,0 +1,97 @@
+// The JSON writer: escapes, number forms, nesting, and the one-line form.
+#include "json_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "json.h"
+
+namespace kqzhost {
+namespace {
+
+struct QuoteCase {
+  std::string text;
+  std::string json;
+};
+
+class JsonQuoteTest : public testing::TestWithParam<QuoteCase> {};
+
+TEST_P(JsonQuoteTest, EscapesWhatJsonRequires) { EXPECT_EQ(JsonQuote(GetParam().text), GetParam().json); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Json, JsonQuoteTest,
+    testing::Values(QuoteCase{"plain", "\"plain\""}, QuoteCase{"", "\"\""},
+                    QuoteCase{"say \"hi\"", "\"say \\\"hi\\\"\""}, QuoteCase{"a\\b", "\"a\\\\b\""},
+                    QuoteCase{"tab\tnew\nline\r", "\"tab\\tnew\\nline\\r\""},
+                    QuoteCase{std::string("\0\0\0\0", 4), "\"\\u0000\\u0000\\u0000\\u0000\""},
+                    QuoteCase{"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
+                    QuoteCase{"Öffnen…", "\"Öffnen…\""}));
+
+struct RealCase {
+  double number;
+  std::string text;
+};
+
+class FormatRealTest : public testing::TestWithParam<RealCase> {};
+
+TEST_P(FormatRealTest, ShortestFormKeepsItAReal) {
+  EXPECT_EQ(FormatReal(GetParam().number), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Json, FormatRealTest,
+                         testing::Values(RealCase{2015.0, "2015.0"}, RealCase{2013.04, "2013.04"},
+                                         RealCase{0.0, "0.0"}, RealCase{-1.5, "-1.5"}, RealCase{0.1, "0.1"},
+                                         RealCase{std::nan(""), "null"},
+                                         RealCase{std::numeric_limits<double>::infinity(), "null"}));
+
+Value Sample() {
+  Value document = Value::Object();
+  document.Set("hostVersion", Value::Real(2015.0));
+  document.Set("pluginVersion", Value::Integer(13));
+  document.Set("none", Value::Null());
+  document.Set("flag", Value::Bool(false));
+  Value &list = document.Set("list", Value::Array());
+  list.Add(Value::String("a\"b"));
+  list.Add(Value::Object());
+  list.Add(Value::Array());
+  return document;
+}
+
+TEST(Json, IndentedOutputReadsBackToTheSameTree) {
+  const std::string text = WriteJson(Sample());
+  ASSERT_EQ(text.back(), '\n');
+  const testjson::ParseOutcome parsed = testjson::Parse(text);
+  ASSERT_TRUE(parsed.ok) << parsed.error << "\n" << text;
+  const testjson::Json &json = parsed.value;
+  ASSERT_EQ(json.members.size(), 5u);
+  EXPECT_EQ(json.members[0].first, "hostVersion");
+  EXPECT_EQ(json["hostVersion"].numberText, "2015.0");
+  EXPECT_EQ(json["pluginVersion"].numberText, "13");
+  EXPECT_TRUE(json["none"].IsNull());
+  EXPECT_TRUE(json.Has("none"));
+  EXPECT_EQ(json["flag"].kind, testjson::Json::Kind::kBool);
+  EXPECT_FALSE(json["flag"].boolean);
+  ASSERT_EQ(json["list"].items.size(), 3u);
+  EXPECT_EQ(json["list"][0].text, "a\"b");
+  EXPECT_EQ(json["list"][1].kind, testjson::Json::Kind::kObject);
+  EXPECT_EQ(json["list"][2].kind, testjson::Json::Kind::kArray);
+}
+
+TEST(Json, OneLineFormHasNoLineEnd) {
+  EXPECT_EQ(WriteJsonLine(Sample()),
+            "{\"hostVersion\": 2015.0, \"pluginVersion\": 13, \"none\": null, \"flag\": false, "
+            "\"list\": [\"a\\\"b\", {}, []]}");
+}
+
+TEST(Json, KeySetTwiceKeepsItsPlaceAndTakesTheNewValue) {
+  Value object = Value::Object();
+  object.Set("a", Value::Integer(1));
+  object.Set("b", Value::Integer(2));
+  object.Set("a", Value::Integer(3));
+  EXPECT_EQ(WriteJsonLine(object), "{\"a\": 3, \"b\": 2}");
+}
+
+}  // namespace
+}  // namespace kqzhost

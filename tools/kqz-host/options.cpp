@@ -1,0 +1,234 @@
+// Parsing of the kqz-host command line, table-driven over the option names.
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace kqzhost {
+namespace {
+
+enum class Scope { kAny, kInspect };
+
+using Apply = std::string (*)(Options &options, const std::string &value);
+
+struct OptionRule {
+  const char *name;
+  bool takesValue;
+  Scope scope;
+  Apply apply;  // returns a usage error, or an empty string
+};
+
+std::string SetHelp(Options &o, const std::string &) {
+  o.help = true;
+  return {};
+}
+std::string SetVersion(Options &o, const std::string &) {
+  o.version = true;
+  return {};
+}
+std::string SetJson(Options &o, const std::string &) {
+  o.json = true;
+  return {};
+}
+std::string SetDebug(Options &o, const std::string &) {
+  o.debug = true;
+  return {};
+}
+std::string SetPlugin(Options &o, const std::string &v) {
+  o.plugin = v;
+  return {};
+}
+std::string SetHostVersion(Options &o, const std::string &v) {
+  if (ParseHostVersion(v, o.hostVersion)) return {};
+  return "bad host version: " + v;
+}
+std::string AddKey(Options &o, const std::string &v) {
+  o.keys.push_back(v);
+  return {};
+}
+std::string AddLocalized(Options &o, const std::string &v) {
+  o.localized.push_back(ParseLocalizedQuery(v));
+  return {};
+}
+std::string AddResource(Options &o, const std::string &v) {
+  o.resources.push_back(ParseResourceQuery(v));
+  return {};
+}
+std::string AddResourcesOfType(Options &o, const std::string &v) {
+  o.resourcesOfType.push_back(ParseTypeQuery(v));
+  return {};
+}
+std::string SetLocalization(Options &o, const std::string &v) {
+  o.localization = v;
+  return {};
+}
+
+const OptionRule kOptionRules[] = {
+    {"--help", false, Scope::kAny, SetHelp},
+    {"-h", false, Scope::kAny, SetHelp},
+    {"--version", false, Scope::kAny, SetVersion},
+    {"--json", false, Scope::kAny, SetJson},
+    {"--debug", false, Scope::kAny, SetDebug},
+    {"--plugin", true, Scope::kAny, SetPlugin},
+    {"--host-version", true, Scope::kAny, SetHostVersion},
+    {"--key", true, Scope::kInspect, AddKey},
+    {"--localized", true, Scope::kInspect, AddLocalized},
+    {"--resource", true, Scope::kInspect, AddResource},
+    {"--resources-of-type", true, Scope::kInspect, AddResourcesOfType},
+    {"--localization", true, Scope::kInspect, SetLocalization},
+};
+
+struct CommandName {
+  const char *name;
+  Command command;
+};
+constexpr CommandName kCommands[] = {{"interface", Command::kInterface}, {"inspect", Command::kInspect}};
+
+const OptionRule *FindRule(const std::string &name) {
+  for (const auto &rule : kOptionRules) {
+    if (name == rule.name) return &rule;
+  }
+  return nullptr;
+}
+
+std::optional<std::string> NonEmpty(std::string text) {
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+// Splits "BODY@TAIL" at the last '@'; no '@' leaves the tail empty.
+void SplitAtLast(const std::string &text, char mark, std::string &body, std::optional<std::string> &tail) {
+  const auto at = text.rfind(mark);
+  if (at == std::string::npos) {
+    body = text;
+    tail.reset();
+    return;
+  }
+  body = text.substr(0, at);
+  tail = NonEmpty(text.substr(at + 1));
+}
+
+// Places a positional argument: first the command, then inspect's bundle.
+std::string TakePositional(Options &options, const std::string &arg) {
+  if (options.command == Command::kNone) {
+    for (const auto &command : kCommands) {
+      if (arg == command.name) {
+        options.command = command.command;
+        return {};
+      }
+    }
+    return "unknown command: " + arg;
+  }
+  if (options.command == Command::kInspect && !options.bundle) {
+    options.bundle = arg;
+    return {};
+  }
+  return "unexpected argument: " + arg;
+}
+
+}  // namespace
+
+bool ParseHostVersion(const std::string &text, std::optional<double> &version) {
+  if (text == "none") {
+    version.reset();
+    return true;
+  }
+  if (text.empty() || std::strchr(" \t\n", text[0]) != nullptr) return false;
+  errno = 0;
+  char *end = nullptr;
+  const double number = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || errno == ERANGE) return false;
+  version = number;
+  return true;
+}
+
+LocalizedQuery ParseLocalizedQuery(const std::string &text) {
+  LocalizedQuery query;
+  query.label = text;
+  std::string body;
+  SplitAtLast(text, '@', body, query.table);
+  const auto equals = body.find('=');
+  query.key = body.substr(0, equals);
+  if (equals != std::string::npos) query.value = body.substr(equals + 1);
+  return query;
+}
+
+ResourceQuery ParseResourceQuery(const std::string &text) {
+  ResourceQuery query;
+  query.label = text;
+  std::string body;
+  SplitAtLast(text, '@', body, query.subdir);
+  const auto dot = body.rfind('.');
+  // A leading dot belongs to the name (".hidden" has no type).
+  if (dot == std::string::npos || dot == 0) {
+    query.name = body;
+    return query;
+  }
+  query.name = body.substr(0, dot);
+  query.type = NonEmpty(body.substr(dot + 1));
+  return query;
+}
+
+TypeQuery ParseTypeQuery(const std::string &text) {
+  TypeQuery query;
+  query.label = text;
+  std::string body;
+  SplitAtLast(text, '@', body, query.subdir);
+  query.type = NonEmpty(body);
+  return query;
+}
+
+ParsedOptions ParseOptions(const std::vector<std::string> &args) {
+  ParsedOptions parsed;
+  Options &options = parsed.options;
+  std::vector<std::string> inspectOnly;
+  bool optionsEnded = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string &arg = args[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      parsed.error = TakePositional(options, arg);
+      if (!parsed.error.empty()) return parsed;
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const auto equals = arg.find('=');
+    const std::string name = arg.substr(0, equals);
+    const OptionRule *rule = FindRule(name);
+    if (rule == nullptr) {
+      parsed.error = "unknown option: " + name;
+      return parsed;
+    }
+    std::string value;
+    if (!rule->takesValue && equals != std::string::npos) {
+      parsed.error = "option " + name + " takes no value";
+      return parsed;
+    }
+    if (rule->takesValue && equals != std::string::npos) {
+      value = arg.substr(equals + 1);
+    } else if (rule->takesValue) {
+      if (i + 1 >= args.size()) {
+        parsed.error = "option " + name + " needs a value";
+        return parsed;
+      }
+      value = args[++i];
+    }
+    parsed.error = rule->apply(options, value);
+    if (!parsed.error.empty()) return parsed;
+    if (options.help || options.version) return parsed;
+    if (rule->scope == Scope::kInspect) inspectOnly.push_back(name);
+  }
+  if (options.command == Command::kNone) {
+    parsed.error = "no command given (interface or inspect)";
+    return parsed;
+  }
+  if (options.command != Command::kInspect && !inspectOnly.empty()) {
+    parsed.error = "option " + inspectOnly.front() + " is valid only with inspect";
+  }
+  return parsed;
+}
+
+}  // namespace kqzhost

@@ -1,0 +1,42 @@
+// A JSON-shaped value: what the commands build, and what both printers render.
+#ifndef KQZ_HOST_VALUE_H
+#define KQZ_HOST_VALUE_H
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kqzhost {
+
+struct Value {
+  enum class Kind { kNull, kBool, kInteger, kReal, kString, kArray, kObject };
+
+  Kind kind = Kind::kNull;
+  bool boolean = false;
+  int64_t integer = 0;
+  double real = 0.0;
+  std::string text;
+  std::vector<Value> items;                            // kArray
+  std::vector<std::pair<std::string, Value>> members;  // kObject, in insertion order
+
+  static Value Null() { return Value(); }
+  static Value Bool(bool b);
+  static Value Integer(int64_t i);
+  static Value Real(double d);
+  static Value String(std::string s);
+  static Value Array();
+  static Value Object();
+
+  bool IsNull() const { return kind == Kind::kNull; }
+  // Appends to an array.
+  Value &Add(Value item);
+  // Sets a member of an object; a key set twice keeps its first place.
+  Value &Set(const std::string &key, Value value);
+  // The member named `key`, or null when absent (or not an object).
+  const Value *Find(const std::string &key) const;
+};
+
+}  // namespace kqzhost
+
+#endif
