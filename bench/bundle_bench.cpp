@@ -25,7 +25,8 @@ void BM_Bundle_CreateNew(benchmark::State &state) {
     }
     CFDictionaryRef info = CFBundleGetInfoDictionary(bundle);
     benchmark::DoNotOptimize(info);
-    if (info == nullptr || CFDictionaryGetCount(info) == 0) state.SkipWithError("the info dictionary is empty");
+    if (info == nullptr || CFDictionaryGetCount(info) == 0)
+      state.SkipWithError("the info dictionary is empty");
     CFRelease(bundle);
   }
   CFRelease(url);
@@ -42,11 +43,13 @@ void BM_Bundle_LibplistParse(benchmark::State &state) {
     }
     std::vector<char> bytes;
     char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
+      bytes.insert(bytes.end(), chunk, chunk + n);
     std::fclose(file);
     plist_t root = nullptr;
     plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT) state.SkipWithError("libplist read no dictionary");
+    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT)
+      state.SkipWithError("libplist read no dictionary");
     benchmark::DoNotOptimize(root);
     if (root != nullptr) plist_free(root);
   }

@@ -105,8 +105,8 @@ const std::string &BundleFolder(int count) {
   if (found != folders.end()) return found->second;
   const fs::path folder = TheRoot().path() / ("tree" + std::to_string(count));
   for (int i = 0; i < count; ++i)
-    WriteBundle(folder / ("B" + std::to_string(i) + ".bundle"), "com.kqz.bench.tree" + std::to_string(count) +
-                                                                  ".b" + std::to_string(i));
+    WriteBundle(folder / ("B" + std::to_string(i) + ".bundle"),
+                "com.kqz.bench.tree" + std::to_string(count) + ".b" + std::to_string(i));
   return folders.emplace(count, folder.string()).first->second;
 }
 

@@ -2,7 +2,6 @@
 // the exit status is non-zero when a benchmark reported an error, so the
 // smoke tests fail on a benchmark that measured the wrong thing.
 #include <benchmark/benchmark.h>
-
 #include <unistd.h>
 
 #include <vector>

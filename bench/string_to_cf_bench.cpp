@@ -15,8 +15,9 @@ constexpr CFStringEncoding kMacRoman = 0;
 // Path-like Mac Roman text of `size` bytes with a non-ASCII byte now and
 // then, so CoreFoundation decodes rather than copies.
 std::string MacRomanText(size_t size) {
-  static const char kPattern[] = "/Users/kqz/Library/Caches/B\x8A"
-                                 "ndel/Contents/Resources/";
+  static const char kPattern[] =
+      "/Users/kqz/Library/Caches/B\x8A"
+      "ndel/Contents/Resources/";
   std::string text;
   while (text.size() < size) text += kPattern;
   text.resize(size);

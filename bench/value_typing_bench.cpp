@@ -1,10 +1,9 @@
 // GetValueForInfoDictionaryKey for a value of each row of the typing table,
 // against the same look-up and type-identifier calls made by hand: the cost
 // of a row should exceed the one before it by one identifier call only.
-#include <benchmark/benchmark.h>
-
 #include <CFStandIn/CoreTextTesting.h>
 #include <CFStandIn/Testing.h>
+#include <benchmark/benchmark.h>
 
 #include <cstring>
 

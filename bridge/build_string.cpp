@@ -30,9 +30,14 @@ struct EncodingRow {
 };
 
 constexpr EncodingRow kEncodings[] = {
-    {kMacRoman, Treatment::AsciiTest}, {kISOLatin1, Treatment::AsciiTest}, {kWindowsLatin1, Treatment::AsciiTest},
-    {kUnknown, Treatment::AsciiTest},  {kASCII, Treatment::Unchanged},     {kUTF8Encoding, Treatment::Unchanged},
-    {kUTF16, Treatment::UTF16},        {kUTF32, Treatment::UTF32},
+    {kMacRoman, Treatment::AsciiTest},
+    {kISOLatin1, Treatment::AsciiTest},
+    {kWindowsLatin1, Treatment::AsciiTest},
+    {kUnknown, Treatment::AsciiTest},
+    {kASCII, Treatment::Unchanged},
+    {kUTF8Encoding, Treatment::Unchanged},
+    {kUTF16, Treatment::UTF16},
+    {kUTF32, Treatment::UTF32},
 };
 
 // Below this many input bytes the UTF-32 conversion stays on the stack.

@@ -41,7 +41,8 @@ void RaiseStandard(const std::exception &exception) {
 }
 
 void RaiseUnnamed() {
-  if (DebuggingEnabled.load(std::memory_order_relaxed)) LogMessageX("%s%s", kDebugPrefix, "Unnamed C++ Exception.");
+  if (DebuggingEnabled.load(std::memory_order_relaxed))
+    LogMessageX("%s%s", kDebugPrefix, "Unnamed C++ Exception.");
   RaiseException("RuntimeException", kUnnamedExceptionMessage);
 }
 

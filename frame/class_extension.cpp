@@ -17,7 +17,8 @@ namespace {
 // 1000-byte buffer. The formatted part may use 999 - p bytes. A splice point
 // at or past 998 keeps 998 characters of the text, so no declaration, however
 // long, writes past the buffer.
-ZeroedPtr<char> Splice(const char *text, size_t p, const char *format, const char *argument, const char *rest) {
+ZeroedPtr<char> Splice(const char *text, size_t p, const char *format, const char *argument,
+                       const char *rest) {
   char buffer[kDeclarationBufferSize] = {};
   constexpr size_t kLastSplicePoint = kDeclarationBufferSize - 2;
   size_t kept = p < kLastSplicePoint ? p : kLastSplicePoint;
@@ -46,7 +47,8 @@ int64_t CountModuleMethods(const REALclassDefinition &extension) {
   return count;
 }
 
-REALmethodDefinition ModuleMethod(const REALmethodDefinition &source, REALproc function, const char *declaration) {
+REALmethodDefinition ModuleMethod(const REALmethodDefinition &source, REALproc function,
+                                  const char *declaration) {
   REALmethodDefinition method = source;
   method.function = function;
   method.setterFunction = nullptr;
@@ -75,8 +77,10 @@ bool IsRecordHost(double hostVersion) {
 }  // namespace
 
 ZeroedPtr<char> AddClassParameter(const char *declaration, const char *className) {
+  if (declaration == nullptr) declaration = "";  // a record without a declaration reads as an empty one
   size_t p = std::strcspn(declaration, " (");
-  if (declaration[p] == ' ') return Splice(declaration, p, "(extends ref as %s)%s", className, declaration + p);
+  if (declaration[p] == ' ')
+    return Splice(declaration, p, "(extends ref as %s)%s", className, declaration + p);
   if (declaration[p] == '(') {
     const char *rest = declaration + p + 1;
     // An empty parameter list gets no dangling ", ".

@@ -65,6 +65,7 @@ void FixFlags(REALclassDefinition *definition) {
 void MarkProtected(REALmoduleDefinition *module) {
   if (module == nullptr) return;
   MarkList(module->methods, module->methodCount, "Error: method array is nil while count is not zero!");
-  MarkList(module->properties, module->propertyCount, "Error: property array is nil while count is not zero!");
+  MarkList(module->properties, module->propertyCount,
+           "Error: property array is nil while count is not zero!");
   MarkList(module->enums, module->enumCount, "Error: enum array is nil while count is not zero!");
 }

@@ -18,7 +18,8 @@ void RegisterGlobalsModule() {
     LogAllocationWarning(kModuleAllocationWarning);
     return;
   }
-  ZeroedPtr<REALmethodDefinition> methods = AllocateZeroedArray<REALmethodDefinition>(kGlobalBundleMethodCount);
+  ZeroedPtr<REALmethodDefinition> methods =
+      AllocateZeroedArray<REALmethodDefinition>(kGlobalBundleMethodCount);
   if (!methods) {
     LogAllocationWarning(kMethodAllocationWarning);
     return;

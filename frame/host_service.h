@@ -27,7 +27,8 @@ class HostService {
 
   // The entry point, or null when the host lacks the service.
   Proc get() {
-    return CachedLookup(slot_, [this]() -> void * { return gResolver != nullptr ? gResolver(name_) : nullptr; });
+    return CachedLookup(slot_,
+                        [this]() -> void * { return gResolver != nullptr ? gResolver(name_) : nullptr; });
   }
 
  private:

@@ -26,4 +26,6 @@ int32_t RecordVersionFor(double hostVersion) {
   return kOldestRecordVersion;
 }
 
-bool TakesModules(double hostVersion) { return hostVersion >= kHostVersion2013 && hostVersion < kHostVersion3000; }
+bool TakesModules(double hostVersion) {
+  return hostVersion >= kHostVersion2013 && hostVersion < kHostVersion3000;
+}

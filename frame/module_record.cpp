@@ -10,7 +10,8 @@
 
 void LogAllocationWarning(const char *warning) { LogMessageX("%s%s", kDebugPrefix, warning); }
 
-bool FillModule(REALmoduleDefinition *module, const char *name, REALmethodDefinition *methods, int64_t count) {
+bool FillModule(REALmoduleDefinition *module, const char *name, REALmethodDefinition *methods,
+                int64_t count) {
   ZeroedPtr<char> nameCopy = CopyText(name);
   if (!nameCopy) return false;
   module->version = CurrentREALControlVersion;

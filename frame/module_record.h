@@ -12,8 +12,10 @@ inline constexpr size_t kModuleNameBufferSize = 100;
 inline constexpr uint32_t kModuleMethodBit = 0x10;
 inline constexpr uint32_t kModuleFlags = 4;
 
-inline constexpr char kModuleAllocationWarning[] = "Warning: Failed to allocate memory for module definition.";
-inline constexpr char kMethodAllocationWarning[] = "Warning: Failed to allocate memory for method definitions.";
+inline constexpr char kModuleAllocationWarning[] =
+    "Warning: Failed to allocate memory for module definition.";
+inline constexpr char kMethodAllocationWarning[] =
+    "Warning: Failed to allocate memory for method definitions.";
 
 // Logs one of the two allocation warnings (always, switch or not).
 void LogAllocationWarning(const char *warning);

@@ -58,7 +58,8 @@ void Register() {
 }  // namespace
 
 int32_t RoundedInstanceSize(int32_t size) {
-  int64_t rounded = (static_cast<int64_t>(size) + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
+  int64_t rounded =
+      (static_cast<int64_t>(size) + kInstanceAlignment - 1) / kInstanceAlignment * kInstanceAlignment;
   return rounded > INT32_MAX ? size : static_cast<int32_t>(rounded);
 }
 

@@ -88,7 +88,8 @@ std::string Stretch(std::string text, uint8_t how) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static fuzz::StaticHost harness;  // the "no parenthesis" message goes to the log writer
+  static fuzz::StaticHost &harness =
+      fuzz::TheStaticHost();  // the "no parenthesis" message goes to the log writer
   harness.begin(2015.0, false);
   FuzzedDataProvider in(data, size);
   const uint8_t stretchName = in.ConsumeIntegral<uint8_t>();

@@ -17,9 +17,11 @@ namespace {
 constexpr uint32_t kEncodings[] = {0,          0x0100,     0x0201,     0x0500,     0xFFFF,     0x0600,
                                    0x08000100, 0x0C000100, 0x10000100, 0x14000100, 0x18000100, 0x1C000100};
 
-// The services of the byte path, and the host's own conversion.
-const char *const kServices[] = {"REALGetStringCFString", "REALGetStringEncoding", "REALLockString",
-                                 "StringGetCString",      "REALLoadGlobalMethod",  "REALUnlockString"};
+// The services of the byte path, and the host's own conversion. (A lock or
+// unlock service that fails unbalances the string's locks by necessity; the
+// fault-injection tests cover those.)
+const char *const kServices[] = {"REALGetStringCFString", "REALGetStringEncoding", "StringGetCString",
+                                 "REALLoadGlobalMethod"};
 
 // Reads every unit, so a string with a broken length or buffer shows.
 void Touch(CFStringRef s) {
@@ -31,14 +33,14 @@ void Touch(CFStringRef s) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static fuzz::StaticHost harness;
+  static fuzz::StaticHost &harness = fuzz::TheStaticHost();
   FuzzedDataProvider in(data, size);
   hostsim::Host &host = harness.begin(fuzz::HostVersionAt(in.ConsumeIntegral<uint8_t>()), false);
   const uint32_t encoding =
       in.ConsumeBool() ? in.ConsumeIntegral<uint32_t>() : in.PickValueInArray(kEncodings);
   // Most runs leave the conversion to the plug-in's byte path.
   if (in.ConsumeIntegral<uint8_t>() < 192)
-    harness.fault("REALGetStringCFString", {hostsim::ServiceMode::AnswersNull});
+    harness.fault("REALGetStringCFString", {hostsim::ServiceMode::AnswersNull, nullptr, 0});
   if (in.ConsumeIntegral<uint8_t>() >= 224) {
     hostsim::ServiceBehaviour behaviour{hostsim::ServiceMode::AnswersNull, nullptr, 0};
     harness.fault(in.PickValueInArray(kServices), behaviour);

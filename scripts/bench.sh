@@ -28,7 +28,7 @@ binaries=(kqz_bench_dispatch kqz_bench_strings kqz_bench_utf32 kqz_bench_bundles
 
 build=${BENCH_BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKQZ_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${binaries[@]}"
+cmake --build "$build" -j"$(nproc)" --target "${binaries[@]}" >&2
 
 out="$build/bench-results/$(date -u +%Y%m%dT%H%M%SZ)"
 mkdir -p "$out"

@@ -19,7 +19,10 @@ fuzzers=("$@")
 parallel=${FUZZ_PARALLEL:-${#fuzzers[@]}}
 
 cmake --preset fuzz -B "$dir" >/dev/null
-cmake --build "$dir" -j"$(nproc)" --target "${fuzzers[@]/#/fuzz_}"
+cmake --build "$dir" -j"$(nproc)" --target "${fuzzers[@]/#/fuzz_}" >"$dir/fuzz-build.log" 2>&1 || {
+  tail -n 40 "$dir/fuzz-build.log" >&2
+  exit 1
+}
 
 out="$dir/fuzz-runs"
 mkdir -p "$out"

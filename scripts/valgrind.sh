@@ -20,41 +20,48 @@ supp=$PWD/scripts/valgrind.supp
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQZ_SANITIZE= -DKQZ_BENCH=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 
-# The executables ctest runs, each once, with the folder it runs in.
+# What ctest runs: a GoogleTest executable once, whole (not once per test); any
+# other program with its own arguments. Scripts are skipped: memcheck is for
+# our binaries. One line each: working folder, then the command, tab-separated.
 mapfile -t runs < <(ctest --test-dir "$dir" --show-only=json-v1 | python3 -c '
 import json, sys
-seen = {}
+runs = {}
 for test in json.load(sys.stdin).get("tests", []):
     command = test.get("command") or []
     if not command:
         continue
-    cwd = next((p["value"] for p in test.get("properties", []) if p["name"] == "WORKING_DIRECTORY"), "")
-    seen.setdefault(command[0], cwd)
-for exe, cwd in sorted(seen.items()):
-    print(exe + "\t" + cwd)
+    with open(command[0], "rb") as f:
+        if f.read(4) != b"\x7fELF":
+            continue
+    cwd = next((p["value"] for p in test.get("properties", []) if p["name"] == "WORKING_DIRECTORY"), ".")
+    if any(a.startswith("--gtest_filter") for a in command[1:]):
+        command = [command[0], "--gtest_brief=1"]
+    runs.setdefault(tuple(command), cwd)
+for command, cwd in sorted(runs.items()):
+    print("\t".join([cwd] + list(command)))
 ')
 if [ $# -gt 0 ]; then
-  wanted=" $* "
   kept=()
   for run in "${runs[@]}"; do
-    exe=${run%%$'\t'*}
-    [[ "$wanted" == *" $(basename "$exe") "* ]] && kept+=("$run")
+    IFS=$'\t' read -r -a fields <<<"$run"
+    for want in "$@"; do
+      [ "$(basename "${fields[1]}")" = "$want" ] && kept+=("$run")
+    done
   done
   runs=("${kept[@]}")
 fi
 [ ${#runs[@]} -eq 0 ] && { echo "no test executable found in $dir" >&2; exit 1; }
 
-logs="$dir/valgrind"
+logs="$(cd "$dir" && pwd)/valgrind"
 mkdir -p "$logs"
-run_one() {  # executable, working folder
-  local exe=$1 cwd=${2:-$(dirname "$1")} name
-  name=$(basename "$exe")
+run_one() {  # label, working folder, command...
+  local label=$1 cwd=$2
+  shift 2
   (cd "$cwd" && valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
       --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
       --track-origins=yes --num-callers=30 --suppressions="$supp" \
       --trace-children=yes --trace-children-skip='/bin/*,/usr/bin/*,/usr/sbin/*' \
-      --log-file="$PWD/$logs/$name.%p.log" \
-      "$exe" --gtest_brief=1) >"$logs/$name.out" 2>&1
+      --log-file="$logs/$label.%p.log" "$@") >"$logs/$label.out" 2>&1
 }
 
 failed=()
@@ -75,12 +82,14 @@ wait_one() {
 }
 
 rm -f "$logs"/*.log "$logs"/*.out
+n=0
 for run in "${runs[@]}"; do
-  exe=${run%%$'\t'*}
-  cwd=${run#*$'\t'}
-  run_one "$exe" "$cwd" &
+  IFS=$'\t' read -r -a fields <<<"$run"
+  n=$((n + 1))
+  label="$(basename "${fields[1]}")-$n"
+  run_one "$label" "${fields[@]}" &
   pids+=($!)
-  names+=("$(basename "$exe")")
+  names+=("$label")
   [ ${#pids[@]} -ge "$parallel" ] && wait_one
 done
 while [ ${#pids[@]} -gt 0 ]; do wait_one; done

@@ -44,6 +44,11 @@ std::exception_ptr ExceptionAt(size_t index) {
   }
 }
 
+StaticHost &TheStaticHost() {
+  static StaticHost *const harness = new StaticHost;
+  return *harness;
+}
+
 StaticHost::StaticHost() {
   CFStandInSetSyslogEnabled(false);
   CFStandInSetLogSink(DropMessage, nullptr);

@@ -44,6 +44,10 @@ class StaticHost {
   uint64_t runs_ = 0;
 };
 
+// The process's one harness; never destroyed, so no host outlives the
+// simulator's own statics at exit.
+StaticHost &TheStaticHost();
+
 // The exceptions a fuzzer can make a host service throw, by index.
 std::exception_ptr ExceptionAt(size_t index);
 inline constexpr size_t kExceptionCount = 6;

@@ -47,8 +47,9 @@ Audit Core::MakeAudit() const {
     std::lock_guard<std::mutex> lock(stringsMutex_);
     for (const void *s : liveStrings_) {
       const auto *hs = reinterpret_cast<const HostString *>(s);
-      StringLeak leak{const_cast<REALstring>(static_cast<const REALstringStruct *>(s)), hs->data.substr(0, hs->length),
-                      hs->encoding.load(), hs->locks.plugin(), hs->locks.hostCode()};
+      StringLeak leak{const_cast<REALstring>(static_cast<const REALstringStruct *>(s)),
+                      hs->data.substr(0, hs->length), hs->encoding.load(), hs->locks.plugin(),
+                      hs->locks.hostCode()};
       if (leak.pluginLocks > 0) audit.stringsLockedByPlugin.push_back(leak);
       if (leak.hostLocks > 0) audit.stringsHeldByHostCode.push_back(leak);
     }
@@ -81,18 +82,21 @@ std::string Audit::text() const {
   std::string out = clean() ? "audit clean\n" : "audit NOT clean\n";
   char line[256];
   for (const ObjectLeak &o : objectsLockedByPlugin) {
-    std::snprintf(line, sizeof line, "  object locked by the plug-in: %s %p (plug-in locks %lld, host code %lld)\n",
+    std::snprintf(line, sizeof line,
+                  "  object locked by the plug-in: %s %p (plug-in locks %lld, host code %lld)\n",
                   o.className.c_str(), static_cast<void *>(o.handle), static_cast<long long>(o.pluginLocks),
                   static_cast<long long>(o.hostLocks));
     out += line;
   }
   for (const StringLeak &s : stringsLockedByPlugin) {
-    std::snprintf(line, sizeof line, "  string locked by the plug-in: %p encoding 0x%X (plug-in locks %lld): ",
+    std::snprintf(line, sizeof line,
+                  "  string locked by the plug-in: %p encoding 0x%X (plug-in locks %lld): ",
                   static_cast<void *>(s.handle), s.encoding, static_cast<long long>(s.pluginLocks));
     out += line + ("\"" + s.bytes.substr(0, 80) + "\"\n");
   }
   for (const RetainChange &r : retainChanges) {
-    std::snprintf(line, sizeof line, "  retain count changed: %p expected %ld, now %ld: ", r.ref, r.expected, r.actual);
+    std::snprintf(line, sizeof line, "  retain count changed: %p expected %ld, now %ld: ", r.ref, r.expected,
+                  r.actual);
     out += line + r.label + "\n";
   }
   for (const std::string &f : faults) out += "  fault: " + f + "\n";
@@ -106,7 +110,8 @@ std::string Audit::text() const {
     out += "  (strings held by host code: " + std::to_string(stringsHeldByHostCode.size()) + ")\n";
   }
   if (cfLiveObjectDelta != 0) {
-    out += "  (CoreFoundation objects alive since the host was made: " + std::to_string(cfLiveObjectDelta) + ")\n";
+    out += "  (CoreFoundation objects alive since the host was made: " + std::to_string(cfLiveObjectDelta) +
+           ")\n";
   }
   return out;
 }

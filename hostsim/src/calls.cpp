@@ -28,15 +28,6 @@ Member MemberOf(const MethodCopy &m, size_t skip) {
   return member;
 }
 
-const char *KindText(TypeKind kind) {
-  switch (kind) {
-    case TypeKind::Unsupported:
-      return "unsupported";
-    default:
-      return "supported";
-  }
-}
-
 }  // namespace
 
 bool Core::ArgMatches(const Arg &arg, const Parameter &param) const {
@@ -88,11 +79,12 @@ CallResult Core::InvokeFunction(REALproc function, const Declaration &d, size_t 
         break;
       case TypeKind::None:
       case TypeKind::Unsupported:
-        return Error("cannot pass parameter '" + p.name + "' of type " + p.type + " (" + KindText(p.kind) + ")");
+        return Error("cannot pass parameter '" + p.name + "' of type " + p.type);
     }
     raw.push_back(r);
   }
-  if (raw.size() > kMaxCallArgs) return Error("\"" + text + "\" takes more arguments than the simulator passes");
+  if (raw.size() > kMaxCallArgs)
+    return Error("\"" + text + "\" takes more arguments than the simulator passes");
   if (d.resultKind == TypeKind::Unsupported) return Error("cannot take a result of type " + d.resultType);
 
   CallResult result;
@@ -126,8 +118,10 @@ CallResult Core::InvokeFunction(REALproc function, const Declaration &d, size_t 
       result.error = "an exception escaped from the call";
     }
     result.called = true;
-    if (d.resultKind == TypeKind::Object) result.object = HandOverObject(static_cast<REALobject>(pointer), text.c_str());
-    if (d.resultKind == TypeKind::String) result.string = HandOverString(static_cast<REALstring>(pointer), text.c_str());
+    if (d.resultKind == TypeKind::Object)
+      result.object = HandOverObject(static_cast<REALobject>(pointer), text.c_str());
+    if (d.resultKind == TypeKind::String)
+      result.string = HandOverString(static_cast<REALstring>(pointer), text.c_str());
   }
   if (frame.raised) result.exception = std::move(frame.raised);
   return result;
@@ -149,7 +143,8 @@ CallResult Core::Choose(const std::vector<Member> &candidates, std::string_view 
     for (const Member &m : members) text += "\n  " + m.method->declaration;
     return text;
   };
-  if (matches.empty()) return Error("no overload of " + std::string(name) + " accepts these arguments:" + list(candidates));
+  if (matches.empty())
+    return Error("no overload of " + std::string(name) + " accepts these arguments:" + list(candidates));
   if (matches.size() > 1) {
     std::vector<Member> ambiguous;
     for (const Member *m : matches) ambiguous.push_back(*m);
@@ -159,7 +154,8 @@ CallResult Core::Choose(const std::vector<Member> &candidates, std::string_view 
   return InvokeFunction(m.function, *m.declaration, m.skip, self, args, m.method->declaration);
 }
 
-CallResult Core::CallShared(std::string_view className, std::string_view method, const std::vector<Arg> &args) {
+CallResult Core::CallShared(std::string_view className, std::string_view method,
+                            const std::vector<Arg> &args) {
   std::vector<Member> candidates;
   {
     std::lock_guard<std::mutex> lock(registryMutex_);
@@ -262,7 +258,8 @@ CallResult Core::AccessProperty(std::string_view moduleName, std::string_view pr
   }
   d.parameters.push_back({"value", found->type, KindOfType(found->type)});
   if (!found->setter) return Error(where + " has no setter");
-  if (!ArgMatches(*value, d.parameters.front())) return Error(where + ": the value does not fit type " + found->type);
+  if (!ArgMatches(*value, d.parameters.front()))
+    return Error(where + ": the value does not fit type " + found->type);
   return InvokeFunction(found->setter, d, 0, nullptr, {*value}, where + " (setter)");
 }
 
@@ -281,7 +278,8 @@ Object Core::NewObjectForHostCode(std::string_view className) {
     }
   }
   if (constructor) {
-    InvokeFunction(constructor->function, constructor->parsed.declaration, 0, object, {}, constructor->declaration);
+    InvokeFunction(constructor->function, constructor->parsed.declaration, 0, object, {},
+                   constructor->declaration);
   }
   return held;
 }

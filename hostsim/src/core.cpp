@@ -4,8 +4,8 @@
 #include <CFStandIn/Testing.h>
 
 #include <cctype>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace hostsim::detail {
 

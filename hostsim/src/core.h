@@ -115,7 +115,7 @@ class Core : public std::enable_shared_from_this<Core> {
   mutable std::mutex registryMutex_;
   std::vector<Registration> registrations_;
   std::vector<std::string> registrationErrors_;
-  std::deque<ClassEntry> classes_;  // stable addresses
+  std::deque<ClassEntry> classes_;                                   // stable addresses
   std::unordered_map<std::string, const ClassEntry *> classByName_;  // lower-case name
   std::deque<ClassCopy> extensions_;
   std::deque<ModuleCopy> modules_;
@@ -138,7 +138,7 @@ class Core : public std::enable_shared_from_this<Core> {
   void UnlockByPlugin(REALobject object);
   void ReleaseByHostCode(REALobject object);
   Object HandOverObject(REALobject object, const char *what);  // a plug-in lock becomes host code's
-  Object HostObject(REALobject object);  // takes a new lock for host code
+  Object HostObject(REALobject object);                        // takes a new lock for host code
   void Destroy(ObjectInfo *info);
   bool IsA(const ObjectInfo *info, std::string_view className) const;
   bool GetPropString(REALobject object, const char *name, REALstring *out);
@@ -150,7 +150,7 @@ class Core : public std::enable_shared_from_this<Core> {
   // Strings.
   mutable std::mutex stringsMutex_;
   std::unordered_set<const void *> liveStrings_;
-  HostString *StringOf(REALstring s) const;  // null when not live
+  HostString *StringOf(REALstring s) const;                                   // null when not live
   REALstring NewString(const void *bytes, size_t length, uint32_t encoding);  // one lock
   void LockString(REALstring s, bool byHostCode);
   void UnlockString(REALstring s, bool byHostCode, const char *service);

@@ -15,13 +15,17 @@ struct TypeRow {
 
 // Scalars by name; every other name is a class.
 constexpr TypeRow kTypes[] = {
-    {"Integer", TypeKind::Integer}, {"Int64", TypeKind::Integer},     {"Boolean", TypeKind::Boolean},
-    {"Int8", TypeKind::Int8},       {"String", TypeKind::String},     {"Double", TypeKind::Unsupported},
-    {"Single", TypeKind::Unsupported}, {"Int16", TypeKind::Unsupported}, {"Int32", TypeKind::Unsupported},
-    {"UInt8", TypeKind::Unsupported},  {"UInt16", TypeKind::Unsupported}, {"UInt32", TypeKind::Unsupported},
-    {"UInt64", TypeKind::Unsupported}, {"Ptr", TypeKind::Unsupported},    {"Color", TypeKind::Unsupported},
-    {"Currency", TypeKind::Unsupported}, {"Variant", TypeKind::Unsupported}, {"Text", TypeKind::Unsupported},
-    {"CString", TypeKind::Unsupported}, {"WString", TypeKind::Unsupported}, {"PString", TypeKind::Unsupported},
+    {"Integer", TypeKind::Integer},     {"Int64", TypeKind::Integer},
+    {"Boolean", TypeKind::Boolean},     {"Int8", TypeKind::Int8},
+    {"String", TypeKind::String},       {"Double", TypeKind::Unsupported},
+    {"Single", TypeKind::Unsupported},  {"Int16", TypeKind::Unsupported},
+    {"Int32", TypeKind::Unsupported},   {"UInt8", TypeKind::Unsupported},
+    {"UInt16", TypeKind::Unsupported},  {"UInt32", TypeKind::Unsupported},
+    {"UInt64", TypeKind::Unsupported},  {"Ptr", TypeKind::Unsupported},
+    {"Color", TypeKind::Unsupported},   {"Currency", TypeKind::Unsupported},
+    {"Variant", TypeKind::Unsupported}, {"Text", TypeKind::Unsupported},
+    {"CString", TypeKind::Unsupported}, {"WString", TypeKind::Unsupported},
+    {"PString", TypeKind::Unsupported},
 };
 
 bool IsIdentifierStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -101,7 +105,8 @@ std::string ParseAsType(Scanner &in, std::string &error, const std::string &what
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }
@@ -133,7 +138,8 @@ ParseResult ParseDeclaration(std::string_view text) {
         bool extends = in.TakeKeyword("extends");
         bool assigns = !extends && in.TakeKeyword("assigns");
         p.name = in.Identifier();
-        if (p.name.empty()) return Fail("expected a parameter name at position " + std::to_string(in.Position()));
+        if (p.name.empty())
+          return Fail("expected a parameter name at position " + std::to_string(in.Position()));
         for (const Parameter &other : d.parameters) {
           if (SameName(other.name, p.name)) return Fail("parameter '" + p.name + "' declared twice");
         }
@@ -155,8 +161,8 @@ ParseResult ParseDeclaration(std::string_view text) {
         if (in.Take(')')) break;
         if (!in.Take(',')) {
           if (in.AtEnd()) return Fail("missing ')'");
-          return Fail("expected ',' or ')' at position " + std::to_string(in.Position()) + ": \"" + in.Rest() +
-                      "\"");
+          return Fail("expected ',' or ')' at position " + std::to_string(in.Position()) + ": \"" +
+                      in.Rest() + "\"");
         }
       }
     }

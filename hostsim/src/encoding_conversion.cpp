@@ -62,13 +62,13 @@ std::optional<std::string> ConvertBytes(const std::string &bytes, uint32_t from,
   ucnv_setSubstChars(target.get(), "?", 1, &status);
   status = U_ZERO_ERROR;
   std::vector<UChar> units(bytes.size() * 2 + 2);
-  int32_t unitCount = ucnv_toUChars(source.get(), units.data(), static_cast<int32_t>(units.size()), bytes.data(),
-                                    static_cast<int32_t>(bytes.size()), &status);
+  int32_t unitCount = ucnv_toUChars(source.get(), units.data(), static_cast<int32_t>(units.size()),
+                                    bytes.data(), static_cast<int32_t>(bytes.size()), &status);
   if (U_FAILURE(status)) return std::nullopt;
   std::string out(static_cast<size_t>(unitCount) * 4 + 8, '\0');
   status = U_ZERO_ERROR;
-  int32_t length =
-      ucnv_fromUChars(target.get(), out.data(), static_cast<int32_t>(out.size()), units.data(), unitCount, &status);
+  int32_t length = ucnv_fromUChars(target.get(), out.data(), static_cast<int32_t>(out.size()), units.data(),
+                                   unitCount, &status);
   if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return std::nullopt;
   out.resize(static_cast<size_t>(length));
   return out;

@@ -2,12 +2,11 @@
 // every call that may enter plug-in code.
 #include "hostsim/host.h"
 
+#include <CoreFoundation/CoreFoundation.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
-
-#include <CoreFoundation/CoreFoundation.h>
 
 #include "core.h"
 
@@ -199,7 +198,8 @@ void Host::releaseObject(REALobject object) {
   core_->ReleaseByHostCode(object);
 }
 
-bool Host::setStringProperty(REALobject object, const std::string &name, const std::string &bytes, uint32_t enc) {
+bool Host::setStringProperty(REALobject object, const std::string &name, const std::string &bytes,
+                             uint32_t enc) {
   Enter enter(core_.get());
   REALstring s = core_->NewString(bytes.data(), bytes.size(), enc);
   bool ok = core_->SetHostStringProperty(object, name, s);
@@ -321,7 +321,9 @@ CallResult Host::callMethod(REALobject self, std::string_view method, std::vecto
   return core_->CallMethod(self, method, args);
 }
 
-CallResult Host::callGlobal(std::string_view name, std::vector<Arg> args) { return core_->CallGlobal(name, args); }
+CallResult Host::callGlobal(std::string_view name, std::vector<Arg> args) {
+  return core_->CallGlobal(name, args);
+}
 
 CallResult Host::getProperty(std::string_view module, std::string_view property) {
   return core_->AccessProperty(module, property, nullptr);

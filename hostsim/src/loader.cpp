@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::mutex gLoadMutex;
-std::string *gCopyDirectory = nullptr;  // made on first load
+std::string *gCopyDirectory = nullptr;    // made on first load
 std::vector<void *> *gHandles = nullptr;  // never closed
 
 void RemoveCopies() {

@@ -275,7 +275,8 @@ void Core::Raise(REALobject exception) {
   }
   RaisedException raised;
   raised.className = info->chain.back()->copy.name;
-  if (!IsA(info, "RuntimeException")) Fault("RuntimeRaiseException: " + raised.className + " is not an exception class");
+  if (!IsA(info, "RuntimeException"))
+    Fault("RuntimeRaiseException: " + raised.className + " is not an exception class");
   {
     std::lock_guard<std::mutex> lock(objectsMutex_);
     auto message = info->properties.find("message");
@@ -295,7 +296,8 @@ void Core::Raise(REALobject exception) {
     return;
   }
   std::lock_guard<std::mutex> lock(logMutex_);
-  raisedOutside_.push_back(frame && frame->core == this ? text + " (after the call had raised already)" : text);
+  raisedOutside_.push_back(frame && frame->core == this ? text + " (after the call had raised already)"
+                                                        : text);
 }
 
 }  // namespace hostsim::detail

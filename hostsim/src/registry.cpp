@@ -42,7 +42,8 @@ void CheckProperties(const std::vector<PropertyCopy> &properties, const std::str
                      std::vector<std::string> &errors) {
   for (const PropertyCopy &p : properties) {
     if (p.name.empty()) errors.push_back(where + ": property without a name");
-    if (!p.getter && !p.setter) errors.push_back(where + ": property \"" + p.name + "\" has neither getter nor setter");
+    if (!p.getter && !p.setter)
+      errors.push_back(where + ": property \"" + p.name + "\" has neither getter nor setter");
   }
 }
 
@@ -88,12 +89,13 @@ void Core::RegisterClass(const REALclassDefinition *def, bool extension, bool si
   c.sharedMethodCount = def->sharedMethodCount;
   std::vector<std::string> errors;
   std::string where = std::string(service) + " \"" + c.name + "\"";
-  c.properties = CopyList<PropertyCopy>(def->properties, def->propertyCount, where + " properties", errors, CopyProperty);
+  c.properties = CopyList<PropertyCopy>(def->properties, def->propertyCount, where + " properties", errors,
+                                        CopyProperty);
   c.methods = CopyList<MethodCopy>(def->methods, def->methodCount, where + " methods", errors, CopyMethod);
   c.sharedProperties = CopyList<PropertyCopy>(def->sharedProperties, def->sharedPropertyCount,
                                               where + " shared properties", errors, CopyProperty);
-  c.sharedMethods = CopyList<MethodCopy>(def->sharedMethods, def->sharedMethodCount, where + " shared methods",
-                                         errors, CopyMethod);
+  c.sharedMethods = CopyList<MethodCopy>(def->sharedMethods, def->sharedMethodCount,
+                                         where + " shared methods", errors, CopyMethod);
   CheckMethods(c.methods, where, errors);
   CheckMethods(c.sharedMethods, where, errors);
   CheckProperties(c.properties, where, errors);
@@ -145,7 +147,8 @@ void Core::RegisterModule(const REALmoduleDefinition *def) {
   std::vector<std::string> errors;
   std::string where = "PluginRegisterModule \"" + m.name + "\"";
   m.methods = CopyList<MethodCopy>(def->methods, def->methodCount, where + " methods", errors, CopyMethod);
-  m.properties = CopyList<PropertyCopy>(def->properties, def->propertyCount, where + " properties", errors, CopyProperty);
+  m.properties = CopyList<PropertyCopy>(def->properties, def->propertyCount, where + " properties", errors,
+                                        CopyProperty);
   m.enums = CopyList<EnumCopy>(def->enums, def->enumCount, where + " enums", errors, CopyEnum);
   CheckMethods(m.methods, where, errors);
   CheckProperties(m.properties, where, errors);

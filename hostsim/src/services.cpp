@@ -1,6 +1,7 @@
 // The host services as plain C entry points, the table the resolver answers
 // from, and the resolver itself. Each entry logs its call, applies the
 // configured behaviour, then acts on the current host.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -9,13 +10,29 @@
 namespace hostsim::detail {
 namespace {
 
+// Bytes of a build call kept in the log; the count is logged whole.
+constexpr int32_t kLoggedBytes = 4096;
+
+// Logs the call, applies the configured behaviour, then runs the body. The
+// bytes of a build call are read only when the service really works, so a
+// caller's count is never trusted by a service that answers null or throws.
 template <class R, class Body>
-R Serve(const char *service, ServiceCall call, Body body) {
+R Serve(const char *service, ServiceCall call, Body body, const void *bytes = nullptr, int32_t length = 0) {
   Core *core = CurrentCore();
   if (!core) return R();
   call.service = service;
+  bool working = false;
+  try {
+    working = core->Admit(service);
+  } catch (...) {
+    core->LogCall(std::move(call));
+    throw;
+  }
+  if (working && bytes && length > 0) {
+    call.text.assign(static_cast<const char *>(bytes), static_cast<size_t>(std::min(length, kLoggedBytes)));
+  }
   core->LogCall(std::move(call));
-  if (!core->Admit(service)) return R();
+  if (!working) return R();
   return body(*core);
 }
 
@@ -29,7 +46,6 @@ ServiceCall WithBytes(const void *bytes, int32_t length) {
   ServiceCall call;
   call.pointer = bytes;
   call.number = length;
-  if (bytes && length > 0) call.text.assign(static_cast<const char *>(bytes), static_cast<size_t>(length));
   return call;
 }
 
@@ -52,7 +68,8 @@ void RegisterClass(REALclassDefinition *def) {
 void RegisterClassExtension(REALclassDefinition *def) {
   ServiceCall call = WithText(def ? def->name : nullptr);
   call.pointer = def;
-  Serve<void>("PluginRegisterClassExtension", call, [&](Core &core) { core.RegisterClass(def, true, false); });
+  Serve<void>("PluginRegisterClassExtension", call,
+              [&](Core &core) { core.RegisterClass(def, true, false); });
 }
 
 void RegisterModule(REALmoduleDefinition *def) {
@@ -190,25 +207,31 @@ const void *GetStringCFString(REALstring s, RBBoolean flag) {
 }
 
 REALstring BuildString(const void *bytes, int32_t length) {
-  return Serve<REALstring>("REALBuildString", WithBytes(bytes, length), [&](Core &core) -> REALstring {
-    if (length < 0 || (!bytes && length > 0)) {
-      core.Fault("REALBuildString: bad bytes or length " + std::to_string(length));
-      return nullptr;
-    }
-    return core.NewString(bytes, static_cast<size_t>(length), encoding::kBuildStringDefault);
-  });
+  return Serve<REALstring>(
+      "REALBuildString", WithBytes(bytes, length),
+      [&](Core &core) -> REALstring {
+        if (length < 0 || (!bytes && length > 0)) {
+          core.Fault("REALBuildString: bad bytes or length " + std::to_string(length));
+          return nullptr;
+        }
+        return core.NewString(bytes, static_cast<size_t>(length), encoding::kBuildStringDefault);
+      },
+      bytes, length);
 }
 
 REALstring BuildStringWithEncoding(const void *bytes, int32_t length, uint32_t enc) {
   ServiceCall call = WithBytes(bytes, length);
   call.encoding = enc;
-  return Serve<REALstring>("REALBuildStringWithEncoding", call, [&](Core &core) -> REALstring {
-    if (length < 0 || (!bytes && length > 0)) {
-      core.Fault("REALBuildStringWithEncoding: bad bytes or length " + std::to_string(length));
-      return nullptr;
-    }
-    return core.NewString(bytes, static_cast<size_t>(length), enc);
-  });
+  return Serve<REALstring>(
+      "REALBuildStringWithEncoding", call,
+      [&](Core &core) -> REALstring {
+        if (length < 0 || (!bytes && length > 0)) {
+          core.Fault("REALBuildStringWithEncoding: bad bytes or length " + std::to_string(length));
+          return nullptr;
+        }
+        return core.NewString(bytes, static_cast<size_t>(length), enc);
+      },
+      bytes, length);
 }
 
 void SetStringEncoding(REALstring s, uint32_t enc) {

@@ -19,16 +19,37 @@ struct CFObjectData {
 static_assert(sizeof(CFObjectData) == 24, "CFObjectData layout");
 
 constexpr const char *kSubclasses[] = {
-    "CFURLKQZ",          "CFStringKQZ",     "CFArrayKQZ",          "CFDictionaryKQZ",   "CFNumberKQZ",
-    "CFBooleanKQZ",      "CFBinaryDataKQZ", "CFCharacterSetKQZ",   "CFSetKQZ",          "CFBagKQZ",
-    "CFUUIDKQZ",         "CFTimeZoneKQZ",   "CFDateKQZ",           "CFAttributedStringKQZ", "CFErrorKQZ",
-    "CTFontKQZ",         "CTFontCollectionKQZ", "CTFrameKQZ",      "CTFramesetterKQZ",  "CTGlyphInfoKQZ",
-    "CTLineKQZ",         "CTParagraphStyleKQZ", "CTRunKQZ",        "CTTypesetterKQZ",   "CTRunDelegateKQZ",
+    "CFURLKQZ",
+    "CFStringKQZ",
+    "CFArrayKQZ",
+    "CFDictionaryKQZ",
+    "CFNumberKQZ",
+    "CFBooleanKQZ",
+    "CFBinaryDataKQZ",
+    "CFCharacterSetKQZ",
+    "CFSetKQZ",
+    "CFBagKQZ",
+    "CFUUIDKQZ",
+    "CFTimeZoneKQZ",
+    "CFDateKQZ",
+    "CFAttributedStringKQZ",
+    "CFErrorKQZ",
+    "CTFontKQZ",
+    "CTFontCollectionKQZ",
+    "CTFrameKQZ",
+    "CTFramesetterKQZ",
+    "CTGlyphInfoKQZ",
+    "CTLineKQZ",
+    "CTParagraphStyleKQZ",
+    "CTRunKQZ",
+    "CTTypesetterKQZ",
+    "CTRunDelegateKQZ",
 };
 
 CFObjectData *DataOf(REALobject object) {
   auto *header = reinterpret_cast<ObjectHeader *>(object);
-  return reinterpret_cast<CFObjectData *>(reinterpret_cast<char *>(object) + header->info->dataOffsets.front());
+  return reinterpret_cast<CFObjectData *>(reinterpret_cast<char *>(object) +
+                                          header->info->dataOffsets.front());
 }
 
 void CFObjectConstructor(REALobject object) {

@@ -49,8 +49,8 @@ void Core::UnlockString(REALstring s, bool byHostCode, const char *service) {
   }
   LockCount::Drop drop = byHostCode ? hs->locks.DropHostCode() : hs->locks.DropPlugin();
   if (drop == LockCount::Drop::NotHeld) {
-    Fault(std::string(service) + ": " + (byHostCode ? "host code" : "the plug-in") + " holds no lock on string \"" +
-          hs->data.substr(0, hs->length) + "\"");
+    Fault(std::string(service) + ": " + (byHostCode ? "host code" : "the plug-in") +
+          " holds no lock on string \"" + hs->data.substr(0, hs->length) + "\"");
     return;
   }
   if (drop != LockCount::Drop::Last) return;
@@ -89,7 +89,8 @@ REALstring Core::ConvertString(REALstring s, uint32_t enc) {
     Fault("REALConvertString: not a live string " + HandleText(s));
     return nullptr;
   }
-  std::optional<std::string> converted = ConvertBytes(hs->data.substr(0, hs->length), hs->encoding.load(), enc);
+  std::optional<std::string> converted =
+      ConvertBytes(hs->data.substr(0, hs->length), hs->encoding.load(), enc);
   if (!converted) return nullptr;
   return NewString(converted->data(), converted->size(), enc);
 }

@@ -18,14 +18,19 @@ struct NullCase {
 };
 
 // A string passed where a bundle is expected must be refused, not misread.
-CFBundleRef NotABundle() { return reinterpret_cast<CFBundleRef>(const_cast<void *>(static_cast<const void *>(CFSTR("x")))); }
+CFBundleRef NotABundle() {
+  return reinterpret_cast<CFBundleRef>(const_cast<void *>(static_cast<const void *>(CFSTR("x"))));
+}
 
 TEST(BundleBadInputTest, NullOrForeignBundleGivesNull) {
   const NullCase cases[] = {
       {"CopyBundleURL", [](CFBundleRef b) { return CFTypeRef(CFBundleCopyBundleURL(b)); }},
-      {"CopyResourcesDirectoryURL", [](CFBundleRef b) { return CFTypeRef(CFBundleCopyResourcesDirectoryURL(b)); }},
-      {"CopyPrivateFrameworksURL", [](CFBundleRef b) { return CFTypeRef(CFBundleCopyPrivateFrameworksURL(b)); }},
-      {"CopySharedFrameworksURL", [](CFBundleRef b) { return CFTypeRef(CFBundleCopySharedFrameworksURL(b)); }},
+      {"CopyResourcesDirectoryURL",
+       [](CFBundleRef b) { return CFTypeRef(CFBundleCopyResourcesDirectoryURL(b)); }},
+      {"CopyPrivateFrameworksURL",
+       [](CFBundleRef b) { return CFTypeRef(CFBundleCopyPrivateFrameworksURL(b)); }},
+      {"CopySharedFrameworksURL",
+       [](CFBundleRef b) { return CFTypeRef(CFBundleCopySharedFrameworksURL(b)); }},
       {"CopySupportFilesDirectoryURL",
        [](CFBundleRef b) { return CFTypeRef(CFBundleCopySupportFilesDirectoryURL(b)); }},
       {"CopyBuiltInPlugInsURL", [](CFBundleRef b) { return CFTypeRef(CFBundleCopyBuiltInPlugInsURL(b)); }},
@@ -41,7 +46,8 @@ TEST(BundleBadInputTest, NullOrForeignBundleGivesNull) {
        [](CFBundleRef b) { return CFTypeRef(CFBundleCopyResourceURL(b, CFSTR("a"), CFSTR("b"), nullptr)); }},
       {"CopyResourceURLForLocalization",
        [](CFBundleRef b) {
-         return CFTypeRef(CFBundleCopyResourceURLForLocalization(b, CFSTR("a"), nullptr, nullptr, CFSTR("en")));
+         return CFTypeRef(
+             CFBundleCopyResourceURLForLocalization(b, CFSTR("a"), nullptr, nullptr, CFSTR("en")));
        }},
       {"CopyResourceURLsOfType",
        [](CFBundleRef b) { return CFTypeRef(CFBundleCopyResourceURLsOfType(b, nullptr, nullptr)); }},
@@ -49,7 +55,8 @@ TEST(BundleBadInputTest, NullOrForeignBundleGivesNull) {
        [](CFBundleRef b) {
          return CFTypeRef(CFBundleCopyResourceURLsOfTypeForLocalization(b, nullptr, nullptr, nullptr));
        }},
-      {"CopyBundleLocalizations", [](CFBundleRef b) { return CFTypeRef(CFBundleCopyBundleLocalizations(b)); }},
+      {"CopyBundleLocalizations",
+       [](CFBundleRef b) { return CFTypeRef(CFBundleCopyBundleLocalizations(b)); }},
   };
   for (const NullCase &c : cases) {
     EXPECT_EQ(c.call(nullptr), nullptr) << c.name;
@@ -60,8 +67,8 @@ TEST(BundleBadInputTest, NullOrForeignBundleGivesNull) {
     UInt32 type = 1;
     UInt32 creator = 1;
     CFBundleGetPackageInfo(bundle, &type, &creator);
-    EXPECT_EQ(type, UInt32('BNDL'));
-    EXPECT_EQ(creator, UInt32('????'));
+    EXPECT_EQ(type, bundle_test::Code("BNDL"));
+    EXPECT_EQ(creator, bundle_test::Code("?\??\?"));
     CFBundleGetPackageInfo(bundle, nullptr, nullptr);
   }
 }

@@ -19,12 +19,13 @@ using bundle_test::TextOf;
 TEST(BundleConcurrencyTest, CreateReleaseAndReadFromManyThreads) {
   bundle_test::LocaleGuard locale("de_DE.UTF-8");
   TempTree tree;
-  tree.Write("M.app/Contents/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.threads"}}));
+  tree.Write("M.app/Contents/Info.plist",
+             bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.threads"}}));
   tree.Write("M.app/Contents/Resources/de.lproj/Localizable.strings", "\"hello\" = \"Hallo\";");
   tree.Write("M.app/Contents/Resources/de.lproj/InfoPlist.strings", "CFBundleName = \"Faden\";");
   const std::string path = tree.Path("M.app");
   constexpr int kThreads = 8;
-  constexpr int kRounds = 300;
+  constexpr int kRounds = 3000;  // enough churn for a resurrected bundle to show under ASan
   std::atomic<int> wrong{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
@@ -59,7 +60,8 @@ TEST(BundleConcurrencyTest, SharedBundleReadsItsTablesOnce) {
   for (int t = 0; t < 8; ++t) {
     threads.emplace_back([&] {
       for (int i = 0; i < 200; ++i) {
-        Held<CFStringRef> a(CFBundleCopyLocalizedString(bundle.get(), CFSTR("a"), nullptr, CFSTR("Localizable")));
+        Held<CFStringRef> a(
+            CFBundleCopyLocalizedString(bundle.get(), CFSTR("a"), nullptr, CFSTR("Localizable")));
         Held<CFStringRef> b(CFBundleCopyLocalizedString(bundle.get(), CFSTR("b"), nullptr, CFSTR("Other")));
         if (TextOf(a.get()) != "1" || TextOf(b.get()) != "2") ++wrong;
       }

@@ -26,11 +26,13 @@ struct LayoutCase {
 };
 
 const LayoutCase kLayouts[] = {
-    {"Application", "Contents", "Contents/Info.plist", "Contents/MacOS/Tool", "Contents/Resources/", "Contents/",
-     "Contents/Frameworks/", "Contents/SharedFrameworks/", "Contents/PlugIns/", "Contents/SharedSupport/"},
-    {"Framework", "Resources", "Resources/Info.plist", "Tool", "Resources/", "", "Frameworks/", "SharedFrameworks/",
-     "PlugIns/", "SharedSupport/"},
-    {"Flat", "", "Info.plist", "Tool", "", "", "Frameworks/", "SharedFrameworks/", "PlugIns/", "SharedSupport/"},
+    {"Application", "Contents", "Contents/Info.plist", "Contents/MacOS/Tool", "Contents/Resources/",
+     "Contents/", "Contents/Frameworks/", "Contents/SharedFrameworks/", "Contents/PlugIns/",
+     "Contents/SharedSupport/"},
+    {"Framework", "Resources", "Resources/Info.plist", "Tool", "Resources/", "", "Frameworks/",
+     "SharedFrameworks/", "PlugIns/", "SharedSupport/"},
+    {"Flat", "", "Info.plist", "Tool", "", "", "Frameworks/", "SharedFrameworks/", "PlugIns/",
+     "SharedSupport/"},
 };
 
 class BundleLayoutTest : public ::testing::TestWithParam<LayoutCase> {
@@ -40,8 +42,8 @@ class BundleLayoutTest : public ::testing::TestWithParam<LayoutCase> {
     const LayoutCase &layout = GetParam();
     const std::string base = "X.bundle/";
     if (*layout.marker != '\0') tree_.MakeDirectory(base + layout.marker);
-    tree_.Write(base + layout.infoPlist,
-                bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.layout"}, {"CFBundleExecutable", "Tool"}}));
+    tree_.Write(base + layout.infoPlist, bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.layout"},
+                                                                 {"CFBundleExecutable", "Tool"}}));
     if (withExecutable) tree_.Write(base + layout.executable, "#!/bin/sh\n");
     return tree_.Path("X.bundle");
   }
@@ -81,8 +83,8 @@ TEST_P(BundleLayoutTest, ReadsInfoAndNamesEachDirectory) {
   Held<CFURLRef> bundleUrl(CFBundleCopyBundleURL(bundle.get()));
   EXPECT_EQ(PathOf(bundleUrl.get()), root);
 
-  CFURLRef infoUrl =
-      static_cast<CFURLRef>(CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle.get()), CFSTR("CFBundleInfoPlistURL")));
+  CFURLRef infoUrl = static_cast<CFURLRef>(
+      CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle.get()), CFSTR("CFBundleInfoPlistURL")));
   EXPECT_EQ(PathOf(infoUrl), root + "/" + layout.infoPlist);
 }
 

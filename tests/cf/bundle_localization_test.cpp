@@ -18,11 +18,11 @@ using bundle_test::TextOf;
 
 struct ChoiceCase {
   const char *name;
-  const char *lang;        // LANG; null: unset
-  const char *language;    // LANGUAGE; null: unset
-  const char *region;      // CFBundleDevelopmentRegion; null: none
+  const char *lang;                   // LANG; null: unset
+  const char *language;               // LANGUAGE; null: unset
+  const char *region;                 // CFBundleDevelopmentRegion; null: none
   std::vector<const char *> folders;  // .lproj folders present
-  const char *expected;    // the folder whose table answers; null: none does
+  const char *expected;               // the folder whose table answers; null: none does
 };
 
 const ChoiceCase kChoices[] = {
@@ -74,16 +74,18 @@ INSTANTIATE_TEST_SUITE_P(Choices, LocalizationChoiceTest, ::testing::ValuesIn(kC
 TEST(LocalInfoDictionaryTest, LocalValuesComeBeforeInfoValues) {
   LocaleGuard guard("de_DE.UTF-8");
   TempTree tree;
-  tree.Write("I.app/Contents/Info.plist",
-             bundle_test::InfoPlist({{"CFBundleName", "Info Name"}, {"CFBundleIdentifier", "org.kqz.local"}}));
+  tree.Write("I.app/Contents/Info.plist", bundle_test::InfoPlist({{"CFBundleName", "Info Name"},
+                                                                  {"CFBundleIdentifier", "org.kqz.local"}}));
   tree.Write("I.app/Contents/Resources/de.lproj/InfoPlist.strings", "CFBundleName = \"Lokaler Name\";");
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("I.app")));
   ASSERT_TRUE(bundle);
   EXPECT_EQ(TextOf(CFBundleGetValueForInfoDictionaryKey(bundle.get(), kCFBundleNameKey)), "Lokaler Name");
-  EXPECT_EQ(TextOf(CFBundleGetValueForInfoDictionaryKey(bundle.get(), kCFBundleIdentifierKey)), "org.kqz.local");
+  EXPECT_EQ(TextOf(CFBundleGetValueForInfoDictionaryKey(bundle.get(), kCFBundleIdentifierKey)),
+            "org.kqz.local");
   EXPECT_EQ(CFBundleGetValueForInfoDictionaryKey(bundle.get(), CFSTR("Absent")), nullptr);
   // The info dictionary itself keeps its own value; the same local dictionary comes back each time.
-  EXPECT_EQ(TextOf(CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle.get()), kCFBundleNameKey)), "Info Name");
+  EXPECT_EQ(TextOf(CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle.get()), kCFBundleNameKey)),
+            "Info Name");
   EXPECT_EQ(CFBundleGetLocalInfoDictionary(bundle.get()), CFBundleGetLocalInfoDictionary(bundle.get()));
   // A value the seam puts in the info dictionary is found when the local one lacks the key.
   CFStandInBundleSetInfoValue(bundle.get(), CFSTR("Extra"), kCFNull);

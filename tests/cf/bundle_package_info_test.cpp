@@ -1,4 +1,4 @@
-// Package codes: PkgInfo first, then the info dictionary, then 'BNDL'/'????'.
+// Package codes: PkgInfo first, then the info dictionary, then BNDL and ????.
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 namespace {
 
+using bundle_test::Code;
 using bundle_test::CreateBundleAt;
 using bundle_test::Held;
 using bundle_test::TempTree;
@@ -20,17 +21,45 @@ struct PackageCase {
 };
 
 const PackageCase kCases[] = {
-    {"PkgInfoWins", "Contents/", std::string("APPLKQZ1"), {{"CFBundlePackageType", "FMWK"}}, 'APPL', 'KQZ1'},
-    {"PkgInfoLongerIsCut", "Contents/", std::string("APPLkqz2\n"), {}, 'APPL', 'kqz2'},
-    {"PkgInfoHighBytes", "Contents/", std::string("\x80\xFF\x01\x02\xA5\xA5\xA5\xA5"), {}, 0x80FF0102, 0xA5A5A5A5},
-    {"PkgInfoTooShort", "Contents/", std::string("APPL"), {{"CFBundlePackageType", "FMWK"}}, 'FMWK', '????'},
-    {"InfoKeys", "Contents/", std::nullopt, {{"CFBundlePackageType", "APPL"}, {"CFBundleSignature", "Kqz!"}},
-     'APPL', 'Kqz!'},
-    {"InfoKeysWrongLength", "Contents/", std::nullopt, {{"CFBundlePackageType", "APP"}, {"CFBundleSignature", "KQZ12"}},
-     'BNDL', '????'},
-    {"Defaults", "Contents/", std::nullopt, {}, 'BNDL', '????'},
+    {"PkgInfoWins",
+     "Contents/",
+     std::string("APPLKQZ1"),
+     {{"CFBundlePackageType", "FMWK"}},
+     Code("APPL"),
+     Code("KQZ1")},
+    {"PkgInfoLongerIsCut", "Contents/", std::string("APPLkqz2\n"), {}, Code("APPL"), Code("kqz2")},
+    {"PkgInfoHighBytes",
+     "Contents/",
+     std::string("\x80\xFF\x01\x02\xA5\xA5\xA5\xA5"),
+     {},
+     0x80FF0102,
+     0xA5A5A5A5},
+    {"PkgInfoTooShort",
+     "Contents/",
+     std::string("APPL"),
+     {{"CFBundlePackageType", "FMWK"}},
+     Code("FMWK"),
+     Code("?\??\?")},
+    {"InfoKeys",
+     "Contents/",
+     std::nullopt,
+     {{"CFBundlePackageType", "APPL"}, {"CFBundleSignature", "Kqz!"}},
+     Code("APPL"),
+     Code("Kqz!")},
+    {"InfoKeysWrongLength",
+     "Contents/",
+     std::nullopt,
+     {{"CFBundlePackageType", "APP"}, {"CFBundleSignature", "KQZ12"}},
+     Code("BNDL"),
+     Code("?\??\?")},
+    {"Defaults", "Contents/", std::nullopt, {}, Code("BNDL"), Code("?\??\?")},
     // A flat bundle has no PkgInfo: a file of that name is an ordinary resource.
-    {"FlatIgnoresPkgInfo", "", std::string("APPLKQZ1"), {{"CFBundleSignature", "Flat"}}, 'BNDL', 'Flat'},
+    {"FlatIgnoresPkgInfo",
+     "",
+     std::string("APPLKQZ1"),
+     {{"CFBundleSignature", "Flat"}},
+     Code("BNDL"),
+     Code("Flat")},
 };
 
 class PackageInfoTest : public ::testing::TestWithParam<PackageCase> {};

@@ -26,8 +26,8 @@ TEST(BundleCreateTest, SameStandardizedUrlGivesTheLiveBundle) {
   Held<CFBundleRef> first(CreateBundleAt(tree.Path("A.bundle")));
   ASSERT_TRUE(first);
   EXPECT_EQ(CFGetRetainCount(first.get()), 1);
-  const std::string spellings[] = {tree.Path("A.bundle/"), tree.Path("./A.bundle"), tree.Path("A.bundle/x/.."),
-                                   tree.root() + "//A.bundle"};
+  const std::string spellings[] = {tree.Path("A.bundle/"), tree.Path("./A.bundle"),
+                                   tree.Path("A.bundle/x/.."), tree.root() + "//A.bundle"};
   for (const std::string &spelling : spellings) {
     Held<CFBundleRef> again(CreateBundleAt(spelling));
     EXPECT_EQ(again.get(), first.get()) << spelling;
@@ -36,7 +36,8 @@ TEST(BundleCreateTest, SameStandardizedUrlGivesTheLiveBundle) {
   EXPECT_EQ(CFGetRetainCount(first.get()), 1);
   // A file URL not marked as a directory names the same bundle.
   Held<CFStringRef> path(NewString(tree.Path("A.bundle")));
-  Held<CFURLRef> fileUrl(CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.get(), kCFURLPOSIXPathStyle, false));
+  Held<CFURLRef> fileUrl(
+      CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.get(), kCFURLPOSIXPathStyle, false));
   Held<CFBundleRef> viaFileUrl(CFBundleCreate(nullptr, fileUrl.get()));
   EXPECT_EQ(viaFileUrl.get(), first.get());
 }
@@ -64,17 +65,18 @@ TEST(BundleCreateTest, CopyResultsAreOwnedAndGetResultsAreNot) {
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("C.app")));
   ASSERT_TRUE(bundle);
   using CopyUrl = CFURLRef (*)(CFBundleRef);
-  const CopyUrl copies[] = {CFBundleCopyBundleURL,         CFBundleCopyResourcesDirectoryURL,
-                            CFBundleCopyPrivateFrameworksURL, CFBundleCopySharedFrameworksURL,
-                            CFBundleCopySupportFilesDirectoryURL, CFBundleCopyBuiltInPlugInsURL,
-                            CFBundleCopySharedSupportURL};
+  const CopyUrl copies[] = {
+      CFBundleCopyBundleURL,           CFBundleCopyResourcesDirectoryURL,    CFBundleCopyPrivateFrameworksURL,
+      CFBundleCopySharedFrameworksURL, CFBundleCopySupportFilesDirectoryURL, CFBundleCopyBuiltInPlugInsURL,
+      CFBundleCopySharedSupportURL};
   for (CopyUrl copy : copies) {
     CFURLRef url = copy(bundle.get());
     ASSERT_NE(url, nullptr);
     const CFIndex count = CFGetRetainCount(url);
     CFURLRef second = copy(bundle.get());
     // Each copy adds one retain the caller owns, whether or not it is a new object.
-    EXPECT_EQ(second == url ? CFGetRetainCount(url) : CFGetRetainCount(second), second == url ? count + 1 : 1);
+    EXPECT_EQ(second == url ? CFGetRetainCount(url) : CFGetRetainCount(second),
+              second == url ? count + 1 : 1);
     CFRelease(second);
     CFRelease(url);
   }
@@ -93,12 +95,14 @@ TEST(BundleCreateTest, CopyResultsAreOwnedAndGetResultsAreNot) {
 TEST(BundleCreateTest, NullUnlessTheUrlNamesAnExistingDirectory) {
   TempTree tree;
   tree.Write("file.bundle", "a file, not a directory");
-  const std::string paths[] = {tree.Path("missing.bundle"), tree.Path("file.bundle"), tree.Path("file.bundle/x")};
+  const std::string paths[] = {tree.Path("missing.bundle"), tree.Path("file.bundle"),
+                               tree.Path("file.bundle/x")};
   for (const std::string &path : paths) EXPECT_EQ(CreateBundleAt(path), nullptr) << path;
   EXPECT_EQ(CFBundleCreate(nullptr, nullptr), nullptr);
   // Something that is not a URL at all.
   EXPECT_EQ(CFBundleCreate(nullptr, reinterpret_cast<CFURLRef>(CFSTR("/tmp"))), nullptr);
-  Held<CFURLRef> web(CFURLCreateWithString(kCFAllocatorDefault, CFSTR("http://example.com/x.bundle"), nullptr));
+  Held<CFURLRef> web(
+      CFURLCreateWithString(kCFAllocatorDefault, CFSTR("http://example.com/x.bundle"), nullptr));
   EXPECT_EQ(CFBundleCreate(nullptr, web.get()), nullptr);
 }
 
@@ -129,7 +133,8 @@ TEST(BundleSetTest, AllBundlesHoldsTheMainBundleAndEveryLiveOne) {
   EXPECT_EQ(CFArrayGetValueAtIndex(all, 0), CFBundleGetMainBundle());
   EXPECT_TRUE(CFArrayContainsValue(all, range, one.get()));
   EXPECT_TRUE(CFArrayContainsValue(all, range, two.get()));
-  for (CFIndex i = 1; i < range.length; ++i) EXPECT_NE(CFArrayGetValueAtIndex(all, i), CFBundleGetMainBundle());
+  for (CFIndex i = 1; i < range.length; ++i)
+    EXPECT_NE(CFArrayGetValueAtIndex(all, i), CFBundleGetMainBundle());
 
   EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.set.two")), two.get());
   EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.set.none")), nullptr);
@@ -148,7 +153,8 @@ TEST(BundleSetTest, IdentifierLookupForgetsDeadBundles) {
 
 TEST(BundleSetTest, BundlesFromDirectoryByType) {
   TempTree tree;
-  for (const char *name : {"a.plugin", "b.plugin", "c.bundle", "d"}) tree.MakeDirectory(std::string("dir/") + name);
+  for (const char *name : {"a.plugin", "b.plugin", "c.bundle", "d"})
+    tree.MakeDirectory(std::string("dir/") + name);
   tree.Write("dir/e.plugin", "a file, not a bundle");
   tree.MakeDirectory("empty");
   tree.Write("plain", "file");
@@ -158,15 +164,17 @@ TEST(BundleSetTest, BundlesFromDirectoryByType) {
     long count;  // -1: null
   };
   const Case cases[] = {
-      {tree.Path("dir"), "plugin", 2}, {tree.Path("dir"), "bundle", 1}, {tree.Path("dir"), nullptr, 4},
-      {tree.Path("dir"), "app", 0},    {tree.Path("empty"), nullptr, 0}, {tree.Path("missing"), nullptr, -1},
+      {tree.Path("dir"), "plugin", 2},   {tree.Path("dir"), "bundle", 1},
+      {tree.Path("dir"), nullptr, 4},    {tree.Path("dir"), "app", 0},
+      {tree.Path("empty"), nullptr, 0},  {tree.Path("missing"), nullptr, -1},
       {tree.Path("plain"), nullptr, -1},
   };
   for (const Case &c : cases) {
     Held<CFURLRef> url(NewDirectoryUrl(c.directory));
     Held<CFStringRef> type(c.type != nullptr ? NewString(c.type) : nullptr);
     Held<CFArrayRef> bundles(CFBundleCreateBundlesFromDirectory(nullptr, url.get(), type.get()));
-    EXPECT_EQ(bundles ? CFArrayGetCount(bundles.get()) : -1, c.count) << c.directory << " " << (c.type ? c.type : "-");
+    EXPECT_EQ(bundles ? CFArrayGetCount(bundles.get()) : -1, c.count)
+        << c.directory << " " << (c.type ? c.type : "-");
     for (CFIndex i = 0; bundles && i < CFArrayGetCount(bundles.get()); ++i) {
       const CFTypeRef item = CFArrayGetValueAtIndex(bundles.get(), i);
       EXPECT_EQ(CFGetTypeID(item), CFBundleGetTypeID());

@@ -21,7 +21,8 @@ class BundleResourcesTest : public ::testing::Test {
   void SetUp() override {
     const std::string resources = "R.app/Contents/Resources/";
     tree_.Write("R.app/Contents/Info.plist", bundle_test::InfoPlist({{"CFBundleDevelopmentRegion", "en"}}));
-    for (const char *file : {"shared.png", "both.txt", "img/icons/a.png", "readme"}) tree_.Write(resources + file, "x");
+    for (const char *file : {"shared.png", "both.txt", "img/icons/a.png", "readme"})
+      tree_.Write(resources + file, "x");
     for (const char *folder : {"de.lproj/", "en.lproj/"}) {
       for (const char *file : {"both.txt", "local.txt", "img/icons/b.png", "only.png"}) {
         tree_.Write(resources + folder + file, folder);
@@ -94,12 +95,13 @@ TEST_F(BundleResourcesTest, FindsTheFirstExistingFile) {
     Held<CFStringRef> type(Arg(c.type));
     Held<CFStringRef> subdir(Arg(c.subdir));
     Held<CFStringRef> localization(Arg(c.localization));
-    Held<CFURLRef> url(c.forLocalization ? CFBundleCopyResourceURLForLocalization(bundle_, name.get(), type.get(),
-                                                                                  subdir.get(), localization.get())
-                                         : CFBundleCopyResourceURL(bundle_, name.get(), type.get(), subdir.get()));
-    EXPECT_EQ(Relative(url.get()), c.expected) << c.name << " " << (c.type ? c.type : "-") << " "
-                                               << (c.subdir ? c.subdir : "-") << " "
-                                               << (c.localization ? c.localization : "-");
+    Held<CFURLRef> url(c.forLocalization
+                           ? CFBundleCopyResourceURLForLocalization(bundle_, name.get(), type.get(),
+                                                                    subdir.get(), localization.get())
+                           : CFBundleCopyResourceURL(bundle_, name.get(), type.get(), subdir.get()));
+    EXPECT_EQ(Relative(url.get()), c.expected)
+        << c.name << " " << (c.type ? c.type : "-") << " " << (c.subdir ? c.subdir : "-") << " "
+        << (c.localization ? c.localization : "-");
   }
 }
 
@@ -117,8 +119,12 @@ TEST_F(BundleResourcesTest, ListsFilesOfATypeNonLocalizedFirst) {
       {"png", nullptr, nullptr, false, {"shared.png", "de.lproj/only.png"}},
       {"png", "img/icons", nullptr, false, {"img/icons/a.png", "de.lproj/img/icons/b.png"}},
       {nullptr, "img/icons", nullptr, false, {"img/icons/a.png", "de.lproj/img/icons/b.png"}},
-      {nullptr, nullptr, "en", true, {"both.txt", "img", "readme", "shared.png", "en.lproj/english.txt",
-                                      "en.lproj/local.txt", "en.lproj/only.png"}},
+      {nullptr,
+       nullptr,
+       "en",
+       true,
+       {"both.txt", "img", "readme", "shared.png", "en.lproj/english.txt", "en.lproj/local.txt",
+        "en.lproj/only.png"}},
       {"txt", nullptr, "fr", true, {"both.txt"}},
       {"gif", nullptr, nullptr, false, {}},
       {"txt", "..", nullptr, false, {}},
@@ -128,9 +134,10 @@ TEST_F(BundleResourcesTest, ListsFilesOfATypeNonLocalizedFirst) {
     Held<CFStringRef> type(Arg(c.type));
     Held<CFStringRef> subdir(Arg(c.subdir));
     Held<CFStringRef> localization(Arg(c.localization));
-    Held<CFArrayRef> urls(c.forLocalization ? CFBundleCopyResourceURLsOfTypeForLocalization(
-                                                  bundle_, type.get(), subdir.get(), localization.get())
-                                            : CFBundleCopyResourceURLsOfType(bundle_, type.get(), subdir.get()));
+    Held<CFArrayRef> urls(c.forLocalization
+                              ? CFBundleCopyResourceURLsOfTypeForLocalization(
+                                    bundle_, type.get(), subdir.get(), localization.get())
+                              : CFBundleCopyResourceURLsOfType(bundle_, type.get(), subdir.get()));
     ASSERT_TRUE(urls);
     std::vector<std::string> found;
     for (CFIndex i = 0; i < CFArrayGetCount(urls.get()); ++i) {
@@ -142,7 +149,8 @@ TEST_F(BundleResourcesTest, ListsFilesOfATypeNonLocalizedFirst) {
 
 TEST_F(BundleResourcesTest, NullNameGivesNull) {
   EXPECT_EQ(CFBundleCopyResourceURL(bundle_, nullptr, CFSTR("png"), nullptr), nullptr);
-  EXPECT_EQ(CFBundleCopyResourceURLForLocalization(bundle_, nullptr, CFSTR("txt"), nullptr, CFSTR("de")), nullptr);
+  EXPECT_EQ(CFBundleCopyResourceURLForLocalization(bundle_, nullptr, CFSTR("txt"), nullptr, CFSTR("de")),
+            nullptr);
 }
 
 }  // namespace

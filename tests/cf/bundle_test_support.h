@@ -90,7 +90,9 @@ class TempTree {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
   }
-  void MakeDirectory(const std::string &relative) const { std::filesystem::create_directories(Path(relative)); }
+  void MakeDirectory(const std::string &relative) const {
+    std::filesystem::create_directories(Path(relative));
+  }
 
  private:
   std::string root_;
@@ -101,7 +103,8 @@ inline std::string InfoPlist(const std::vector<std::pair<std::string, std::strin
   std::string xml =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict>\n";
-  for (const auto &pair : strings) xml += "  <key>" + pair.first + "</key><string>" + pair.second + "</string>\n";
+  for (const auto &pair : strings)
+    xml += "  <key>" + pair.first + "</key><string>" + pair.second + "</string>\n";
   return xml + "</dict>\n</plist>\n";
 }
 
@@ -133,6 +136,12 @@ class LocaleGuard {
   static constexpr const char *kNames[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
   std::vector<std::optional<std::string>> saved_;
 };
+
+// A four-character code from its text, first character most significant.
+constexpr UInt32 Code(const char (&text)[5]) {
+  return UInt32((unsigned char)text[0]) << 24 | UInt32((unsigned char)text[1]) << 16 |
+         UInt32((unsigned char)text[2]) << 8 | UInt32((unsigned char)text[3]);
+}
 
 inline CFBundleRef CreateBundleAt(const std::string &path) {
   Held<CFURLRef> url(NewDirectoryUrl(path));

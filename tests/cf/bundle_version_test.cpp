@@ -18,12 +18,28 @@ struct VersionCase {
 };
 
 const VersionCase kVersions[] = {
-    {"1.2.3", 0x01238000},   {"2.5.3d5", 0x02532005}, {"10.1", 0x10108000},  {"1", 0x01008000},
-    {"99.9.9", 0x99998000},  {"1.0a1", 0x01004001},   {"1.0b255", 0x010060FF}, {"3.1.4f2", 0x03148002},
-    {"0.0", 0x00008000},     {"100", 0},              {"1.10", 0},           {"1.2.10", 0},
-    {"1.2.3.4", 0},          {"1.0b256", 0},          {"1.0x1", 0},          {"1.0b", 0},
-    {"", 0},                 {" 1.2", 0},             {"1.2 ", 0},           {"abc", 0},
-    {"1..2", 0},             {"1.", 0},
+    {"1.2.3", 0x01238000},
+    {"2.5.3d5", 0x02532005},
+    {"10.1", 0x10108000},
+    {"1", 0x01008000},
+    {"99.9.9", 0x99998000},
+    {"1.0a1", 0x01004001},
+    {"1.0b255", 0x010060FF},
+    {"3.1.4f2", 0x03148002},
+    {"0.0", 0x00008000},
+    {"100", 0},
+    {"1.10", 0},
+    {"1.2.10", 0},
+    {"1.2.3.4", 0},
+    {"1.0b256", 0},
+    {"1.0x1", 0},
+    {"1.0b", 0},
+    {"", 0},
+    {" 1.2", 0},
+    {"1.2 ", 0},
+    {"abc", 0},
+    {"1..2", 0},
+    {"1.", 0},
 };
 
 class BundleVersionTest : public ::testing::TestWithParam<VersionCase> {};
@@ -35,7 +51,8 @@ TEST_P(BundleVersionTest, PacksTheVersionText) {
   ASSERT_TRUE(bundle);
   EXPECT_EQ(CFBundleGetVersionNumber(bundle.get()), GetParam().expected);
   // The numeric key is there exactly when the text parses ("0.0" parses too).
-  CFTypeRef numeric = CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle.get()), CFSTR("CFBundleNumericVersion"));
+  CFTypeRef numeric =
+      CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle.get()), CFSTR("CFBundleNumericVersion"));
   EXPECT_EQ(numeric != nullptr, GetParam().expected != 0);
   if (numeric != nullptr) {
     SInt64 value = 0;
@@ -48,9 +65,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, BundleVersionTest, ::testing::ValuesIn(kVersions
 
 TEST(BundleVersionNumberTest, NumberValueIsTakenAsItIs) {
   TempTree tree;
-  tree.Write("N.bundle/Info.plist",
-             "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleVersion</key><integer>2147483648"
-             "</integer></dict></plist>");
+  tree.Write(
+      "N.bundle/Info.plist",
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleVersion</key><integer>2147483648"
+      "</integer></dict></plist>");
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("N.bundle")));
   ASSERT_TRUE(bundle);
   EXPECT_EQ(CFBundleGetVersionNumber(bundle.get()), 0x80000000u);

@@ -70,7 +70,8 @@ TEST_P(PlistInfoTest, EveryValueKindArrives) {
   ASSERT_TRUE(CFNumberGetValue(static_cast<CFNumberRef>(number), kCFNumberSInt64Type, &count));
   EXPECT_EQ(count, 42);
   double ratio = 0;
-  CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(info, CFSTR("Ratio"))), kCFNumberFloat64Type, &ratio);
+  CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(info, CFSTR("Ratio"))), kCFNumberFloat64Type,
+                   &ratio);
   EXPECT_DOUBLE_EQ(ratio, 0.5);
   EXPECT_EQ(CFDictionaryGetValue(info, CFSTR("Enabled")), kCFBooleanTrue);
   CFTypeRef date = CFDictionaryGetValue(info, CFSTR("Stamp"));
@@ -99,7 +100,9 @@ TEST_P(PlistInfoTest, EveryValueKindArrives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(XmlAndBinary, PlistInfoTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Binary" : "Xml"; });
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                           return info.param ? "Binary" : "Xml";
+                         });
 
 TEST(PlistInfoBrokenTest, BrokenFilesGiveAnEmptyDictionary) {
   const std::string xml = SampleBytes(false);
@@ -115,8 +118,9 @@ TEST(PlistInfoBrokenTest, BrokenFilesGiveAnEmptyDictionary) {
       {"truncated binary", binary.substr(0, binary.size() - 12)},
       {"binary header only", std::string("bplist00")},
       {"garbage", std::string("\x00\xff\x13garbage{{{<<", 14)},
-      {"root is an array", std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string>"
-                                       "</array></plist>")},
+      {"root is an array",
+       std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string>"
+                   "</array></plist>")},
       {"a directory in its place", std::nullopt},
   };
   for (const Case &c : cases) {

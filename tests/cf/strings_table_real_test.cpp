@@ -101,14 +101,17 @@ TEST_P(SparkleTablesTest, EscapedKeysAndTheLocalInfoDictionary) {
   CFDictionaryRef local = CFBundleGetLocalInfoDictionary(bundle.get());
   if (std::string(locale.folder) == "en") {
     ASSERT_NE(local, nullptr);
-    EXPECT_EQ(TextOf(CFDictionaryGetValue(local, CFSTR("NSHumanReadableCopyright"))), "© Andy Matuschak, 2006");
-    EXPECT_EQ(TextOf(CFBundleGetValueForInfoDictionaryKey(bundle.get(), CFSTR("CFBundleShortVersionString"))), "1.5");
+    EXPECT_EQ(TextOf(CFDictionaryGetValue(local, CFSTR("NSHumanReadableCopyright"))),
+              "© Andy Matuschak, 2006");
+    EXPECT_EQ(TextOf(CFBundleGetValueForInfoDictionaryKey(bundle.get(), CFSTR("CFBundleShortVersionString"))),
+              "1.5");
   } else {
     EXPECT_EQ(local, nullptr);
   }
 }
 
-const LocaleCase kLocales[] = {{"de_DE.UTF-8", "de"}, {"ja_JP.UTF-8", "ja"}, {nullptr, "en"}, {"fr_FR", "en"}};
+const LocaleCase kLocales[] = {
+    {"de_DE.UTF-8", "de"}, {"ja_JP.UTF-8", "ja"}, {nullptr, "en"}, {"fr_FR", "en"}};
 
 std::string CaseName(const ::testing::TestParamInfo<SparkleParam> &info) {
   const char *encodings[] = {"Utf8", "Utf16LE", "Utf16BE"};
@@ -118,7 +121,8 @@ std::string CaseName(const ::testing::TestParamInfo<SparkleParam> &info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EncodingsAndLocales, SparkleTablesTest,
-                         ::testing::Combine(::testing::Values(Encoding::kUtf8, Encoding::kUtf16LE, Encoding::kUtf16BE),
+                         ::testing::Combine(::testing::Values(Encoding::kUtf8, Encoding::kUtf16LE,
+                                                              Encoding::kUtf16BE),
                                             ::testing::ValuesIn(kLocales)),
                          CaseName);
 

@@ -99,6 +99,28 @@ TEST(FileSystemPath, FromAndToFileSystemRepresentation) {
   EXPECT_FALSE(CFURLGetFileSystemRepresentation(nullptr, true, buffer, sizeof buffer));
 }
 
+TEST(FileSystemPath, RepresentationOnlyForLocalFiles) {
+  const struct {
+    const char *url;
+    const char *path;  // null: no representation
+  } cases[] = {{"file:///tmp/x", "/tmp/x"},
+               {"FILE://localhost/tmp/y/", "/tmp/y"},
+               {"relative/z", "relative/z"},
+               {"http://example.com/tmp/x", nullptr},
+               {"file://otherhost/tmp/x", nullptr}};
+  for (const auto &c : cases) {
+    Held<CFStringRef> text(NewString(c.url));
+    Held<CFURLRef> url(CFURLCreateWithString(nullptr, text.get(), nullptr));
+    ASSERT_NE(url.get(), nullptr) << c.url;
+    UInt8 buffer[64] = {};
+    const bool made = CFURLGetFileSystemRepresentation(url.get(), true, buffer, sizeof buffer);
+    EXPECT_EQ(made, c.path != nullptr) << c.url;
+    if (made) {
+      EXPECT_STREQ(reinterpret_cast<char *>(buffer), c.path) << c.url;
+    }
+  }
+}
+
 struct ParseCase {
   const char *text;
   bool valid;

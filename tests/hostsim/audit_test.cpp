@@ -1,8 +1,7 @@
 // The end-of-scenario audit: what the plug-in left locked, protocol faults,
 // and watched CoreFoundation retain counts.
-#include <gtest/gtest.h>
-
 #include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
@@ -53,6 +52,16 @@ TEST_F(ProbeTest, UnlockOfALockThePluginDoesNotHoldIsAFaultAndRefused) {
   EXPECT_NE(audit.faults[0].find("holds no lock"), std::string::npos) << audit.faults[0];
 }
 
+TEST_F(ProbeTest, AnExceptionEscapingIntoTheHostIsCaughtAndAFault) {
+  Load();
+  hostsim::CallResult r = host->callGlobal("ProbeThrow");
+  EXPECT_TRUE(r.called);
+  EXPECT_FALSE(r.ok());
+  std::vector<std::string> faults = host->faults();
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_NE(faults[0].find("ProbeThrow as integer"), std::string::npos) << faults[0];
+}
+
 struct RetainCase {
   const char *label;
   bool pluginRetains;
@@ -82,7 +91,8 @@ TEST_P(RetainWatch, SeesARetainThePluginLeaked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RetainWatch,
-                         ::testing::Values(RetainCase{"balanced", false, false}, RetainCase{"leaked", true, true}),
+                         ::testing::Values(RetainCase{"balanced", false, false},
+                                           RetainCase{"leaked", true, true}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -29,7 +29,7 @@ struct MemberCase {
   const char *label;
   const char *receiverClass;  // "" for a global or module call
   const char *member;
-  int64_t argument;           // passed when non-negative
+  int64_t argument;  // passed when non-negative
   int64_t expected;
 };
 
@@ -101,11 +101,12 @@ TEST_P(RaisedException, EndsTheCallAndCanBeInspected) {
   EXPECT_TRUE(host->audit().clean()) << host->audit().text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Classes, RaisedException,
-                         ::testing::Values(RaiseCase{"outOfBounds", "OutOfBoundsException", "OutOfBoundsException"},
-                                           RaiseCase{"outOfMemory", "OutOfMemoryException", "OutOfMemoryException"},
-                                           RaiseCase{"unknownFallsBack", "NoSuchException", "RuntimeException"}),
-                         [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Classes, RaisedException,
+    ::testing::Values(RaiseCase{"outOfBounds", "OutOfBoundsException", "OutOfBoundsException"},
+                      RaiseCase{"outOfMemory", "OutOfMemoryException", "OutOfMemoryException"},
+                      RaiseCase{"unknownFallsBack", "NoSuchException", "RuntimeException"}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ProbeTest, ExceptionMessageKeepsItsInitialValueWhenNotSet) {
   Load(hostsim::HostConfig{}.lacks("REALSetPropValueString"));

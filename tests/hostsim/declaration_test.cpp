@@ -1,8 +1,8 @@
 // The host's declaration parser: the forms the system registers, and loud
 // rejection of malformed ones.
-#include <gtest/gtest.h>
-
 #include "hostsim/declaration.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -44,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
         GoodCase{"URL as CFURLKQZ", "URL", {}, "CFURLKQZ", TypeKind::Object, false, false},
         GoodCase{"Version as Integer", "Version", {}, "Integer", TypeKind::Integer, false, false},
         GoodCase{"PackageMacType as string", "PackageMacType", {}, "string", TypeKind::String, false, false},
-        GoodCase{"LenB( s as string ) as integer", "LenB", {{"s", "string"}}, "integer", TypeKind::Integer, false,
+        GoodCase{"LenB( s as string ) as integer",
+                 "LenB",
+                 {{"s", "string"}},
+                 "integer",
+                 TypeKind::Integer,
+                 false,
                  false},
         GoodCase{"LocalizedString(key as CFStringKQZ, value as CFStringKQZ) as CFStringKQZ",
                  "LocalizedString",
@@ -53,14 +58,34 @@ INSTANTIATE_TEST_SUITE_P(
                  TypeKind::Object,
                  false,
                  false},
-        GoodCase{"CreateBundleKQZ(file as folderitem) as CFBundleKQZ", "CreateBundleKQZ", {{"file", "folderitem"}},
-                 "CFBundleKQZ", TypeKind::Object, false, false},
-        GoodCase{"MainBundleKQZ(extends ref as Application) as CFBundleKQZ", "MainBundleKQZ",
-                 {{"ref", "Application"}}, "CFBundleKQZ", TypeKind::Object, true, false},
-        GoodCase{"Constructor(extends ref as CFBundleKQZ, assigns value)", "Constructor",
-                 {{"ref", "CFBundleKQZ"}, {"value", ""}}, "", TypeKind::None, true, true},
-        GoodCase{"MainBundleKQZ(extends ref as Application, assigns value as CFBundleKQZ)", "MainBundleKQZ",
-                 {{"ref", "Application"}, {"value", "CFBundleKQZ"}}, "", TypeKind::None, true, true},
+        GoodCase{"CreateBundleKQZ(file as folderitem) as CFBundleKQZ",
+                 "CreateBundleKQZ",
+                 {{"file", "folderitem"}},
+                 "CFBundleKQZ",
+                 TypeKind::Object,
+                 false,
+                 false},
+        GoodCase{"MainBundleKQZ(extends ref as Application) as CFBundleKQZ",
+                 "MainBundleKQZ",
+                 {{"ref", "Application"}},
+                 "CFBundleKQZ",
+                 TypeKind::Object,
+                 true,
+                 false},
+        GoodCase{"Constructor(extends ref as CFBundleKQZ, assigns value)",
+                 "Constructor",
+                 {{"ref", "CFBundleKQZ"}, {"value", ""}},
+                 "",
+                 TypeKind::None,
+                 true,
+                 true},
+        GoodCase{"MainBundleKQZ(extends ref as Application, assigns value as CFBundleKQZ)",
+                 "MainBundleKQZ",
+                 {{"ref", "Application"}, {"value", "CFBundleKQZ"}},
+                 "",
+                 TypeKind::None,
+                 true,
+                 true},
         GoodCase{"Debugging AS boolean", "Debugging", {}, "boolean", TypeKind::Boolean, false, false},
         GoodCase{"Nothing()", "Nothing", {}, "", TypeKind::None, false, false}));
 
@@ -77,20 +102,17 @@ TEST_P(MalformedDeclaration, IsRejectedWithAReason) {
   EXPECT_NE(r.error.find(GetParam().errorPart), std::string::npos) << r.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, MalformedDeclaration,
-                         ::testing::Values(BadCase{"", "empty"}, BadCase{"   ", "empty"},
-                                           BadCase{"(x as Integer)", "start with a name"},
-                                           BadCase{"F(x as) as Integer", "no type"},
-                                           BadCase{"F(x) as Integer", "no type"},
-                                           BadCase{"F(x as Integer", "missing ')'"},
-                                           BadCase{"F(x as Integer, ) as Integer", "parameter name"},
-                                           BadCase{"F(x as Integer y as Integer)", "expected ','"},
-                                           BadCase{"F(a as Integer, extends ref as Application)", "first parameter"},
-                                           BadCase{"F(assigns value as Integer, b as Integer)", "last parameter"},
-                                           BadCase{"F(extends ref as Integer)", "class type"},
-                                           BadCase{"F(x as Integer, x as String)", "twice"},
-                                           BadCase{"F as", "unexpected text"},
-                                           BadCase{"F as Integer junk", "unexpected text"},
-                                           BadCase{"F(x as Integer())", "array"}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, MalformedDeclaration,
+    ::testing::Values(
+        BadCase{"", "empty"}, BadCase{"   ", "empty"}, BadCase{"(x as Integer)", "start with a name"},
+        BadCase{"F(x as) as Integer", "no type"}, BadCase{"F(x) as Integer", "no type"},
+        BadCase{"F(x as Integer", "missing ')'"}, BadCase{"F(x as Integer, ) as Integer", "parameter name"},
+        BadCase{"F(x as Integer y as Integer)", "expected ','"},
+        BadCase{"F(a as Integer, extends ref as Application)", "first parameter"},
+        BadCase{"F(assigns value as Integer, b as Integer)", "last parameter"},
+        BadCase{"F(extends ref as Integer)", "class type"}, BadCase{"F(x as Integer, x as String)", "twice"},
+        BadCase{"F as", "unexpected text"}, BadCase{"F as Integer junk", "unexpected text"},
+        BadCase{"F(x as Integer())", "array"}));
 
 }  // namespace

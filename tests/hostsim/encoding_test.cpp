@@ -1,8 +1,7 @@
 // String services: building, encodings, real conversion between the host
 // encodings, and the host's CFString conversion.
-#include <gtest/gtest.h>
-
 #include <CoreFoundation/CoreFoundation.h>
+#include <gtest/gtest.h>
 
 #include "hostsim/host.h"
 
@@ -60,19 +59,19 @@ const std::string kUTF16Smile("\x3D\xD8\x00\xDE", 4);
 
 INSTANTIATE_TEST_SUITE_P(
     Encodings, Conversion,
-    ::testing::Values(ConversionCase{"MacRomanToUTF8", "\x8A", enc::kMacRoman, enc::kUTF8, "\xC3\xA4"},
-                      ConversionCase{"UTF8ToMacRoman", "\xC3\xA4", enc::kUTF8, enc::kMacRoman, "\x8A"},
-                      ConversionCase{"Latin1ToUTF8", "\xE4", enc::kISOLatin1, enc::kUTF8, "\xC3\xA4"},
-                      ConversionCase{"WindowsLatin1EuroToUTF8", "\x80", enc::kWindowsLatin1, enc::kUTF8,
-                                     "\xE2\x82\xAC"},
-                      ConversionCase{"ASCIIToUTF8", "abc", enc::kASCII, enc::kUTF8, "abc"},
-                      ConversionCase{"UTF8ToASCIIUnmappable", "a\xC3\xA4", enc::kUTF8, enc::kASCII, "a?"},
-                      ConversionCase{"UTF16ToUTF8", kUTF16Ae, enc::kUTF16, enc::kUTF8, "\xC3\xA4"},
-                      ConversionCase{"UTF8ToUTF16", "\xC3\xA4", enc::kUTF8, enc::kUTF16, kUTF16Ae},
-                      ConversionCase{"UTF32ToUTF8", kUTF32Smile, enc::kUTF32, enc::kUTF8, "\xF0\x9F\x98\x80"},
-                      ConversionCase{"UTF32ToUTF16", kUTF32Smile, enc::kUTF32, enc::kUTF16, kUTF16Smile},
-                      ConversionCase{"UnknownKeepsBytes", "\x8A\xFF", enc::kUnknown, enc::kUTF8, "\x8A\xFF"},
-                      ConversionCase{"ToUnknownKeepsBytes", "\xC3\xA4", enc::kUTF8, enc::kUnknown, "\xC3\xA4"}),
+    ::testing::Values(
+        ConversionCase{"MacRomanToUTF8", "\x8A", enc::kMacRoman, enc::kUTF8, "\xC3\xA4"},
+        ConversionCase{"UTF8ToMacRoman", "\xC3\xA4", enc::kUTF8, enc::kMacRoman, "\x8A"},
+        ConversionCase{"Latin1ToUTF8", "\xE4", enc::kISOLatin1, enc::kUTF8, "\xC3\xA4"},
+        ConversionCase{"WindowsLatin1EuroToUTF8", "\x80", enc::kWindowsLatin1, enc::kUTF8, "\xE2\x82\xAC"},
+        ConversionCase{"ASCIIToUTF8", "abc", enc::kASCII, enc::kUTF8, "abc"},
+        ConversionCase{"UTF8ToASCIIUnmappable", "a\xC3\xA4", enc::kUTF8, enc::kASCII, "a?"},
+        ConversionCase{"UTF16ToUTF8", kUTF16Ae, enc::kUTF16, enc::kUTF8, "\xC3\xA4"},
+        ConversionCase{"UTF8ToUTF16", "\xC3\xA4", enc::kUTF8, enc::kUTF16, kUTF16Ae},
+        ConversionCase{"UTF32ToUTF8", kUTF32Smile, enc::kUTF32, enc::kUTF8, "\xF0\x9F\x98\x80"},
+        ConversionCase{"UTF32ToUTF16", kUTF32Smile, enc::kUTF32, enc::kUTF16, kUTF16Smile},
+        ConversionCase{"UnknownKeepsBytes", "\x8A\xFF", enc::kUnknown, enc::kUTF8, "\x8A\xFF"},
+        ConversionCase{"ToUnknownKeepsBytes", "\xC3\xA4", enc::kUTF8, enc::kUnknown, "\xC3\xA4"}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(Strings, BuildStringWithoutEncodingGetsTheDocumentedDefault) {
@@ -117,10 +116,22 @@ TEST_P(HostCFString, ConvertsByTheStringsEncoding) {
 
 INSTANTIATE_TEST_SUITE_P(Encodings, HostCFString,
                          ::testing::Values(CFStringCase{"UTF8", "\xC3\xA4z", enc::kUTF8, 2, 0xE4},
-                                           CFStringCase{"UTF16", std::string("\xE4\x00z\x00q", 5), enc::kUTF16, 2,
-                                                        0xE4},
+                                           CFStringCase{"UTF16", std::string("\xE4\x00z\x00q", 5),
+                                                        enc::kUTF16, 2, 0xE4},
                                            CFStringCase{"Unknown", "\x8A", enc::kUnknown, 1, 0xE4}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+TEST(Strings, AFailingBuildServiceDoesNotReadTheBytes) {
+  hostsim::Host host(hostsim::HostConfig{}.answersNull("REALBuildStringWithEncoding"));
+  hostsim::CurrentHost current(host);
+  Services s = Resolve();
+  const char four[4] = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(s.build(four, 0x7FFFFFFF, enc::kUTF8), nullptr);
+  std::vector<hostsim::ServiceCall> calls = host.callsOf("REALBuildStringWithEncoding");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].number, 0x7FFFFFFF);
+  EXPECT_TRUE(calls[0].text.empty());
+}
 
 TEST(Strings, CFStringServiceCanAnswerNull) {
   hostsim::Host host(hostsim::HostConfig{}.answersNull("REALGetStringCFString"));

@@ -16,9 +16,9 @@ TEST_F(ProbeTest, RegistrationsArriveInOrderAsReceived) {
   ASSERT_GE(regs.size(), 5u);
   std::vector<RegistrationKind> kinds;
   for (size_t i = 0; i < 5; ++i) kinds.push_back(regs[i].kind);
-  EXPECT_EQ(kinds, (std::vector<RegistrationKind>{RegistrationKind::PluginVersion, RegistrationKind::ClassExtension,
-                                                  RegistrationKind::Class, RegistrationKind::Class,
-                                                  RegistrationKind::Module}));
+  EXPECT_EQ(kinds, (std::vector<RegistrationKind>{RegistrationKind::PluginVersion,
+                                                  RegistrationKind::ClassExtension, RegistrationKind::Class,
+                                                  RegistrationKind::Class, RegistrationKind::Module}));
   EXPECT_EQ(host->pluginVersion(), 13);
   const hostsim::ClassCopy &ext = regs[1].cls;
   EXPECT_EQ(ext.name, "Application");

@@ -34,7 +34,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BehaviourCase{"present", HostConfig{}, {1, 1}},
                       BehaviourCase{"absent", HostConfig{}.lacks(kBuild), {-1}},
                       BehaviourCase{"null", HostConfig{}.answersNull(kBuild), {0, 0}},
-                      BehaviourCase{"outOfRange", HostConfig{}.throwsValue(kBuild, std::out_of_range("index")), {2}},
+                      BehaviourCase{
+                          "outOfRange", HostConfig{}.throwsValue(kBuild, std::out_of_range("index")), {2}},
                       BehaviourCase{"badAlloc", HostConfig{}.throwsValue(kBuild, std::bad_alloc()), {3}},
                       BehaviourCase{"int", HostConfig{}.throwsValue(kBuild, 42), {4}},
                       BehaviourCase{"nullAfterOne", HostConfig{}.answersNull(kBuild, 1), {1, 0, 0}},
@@ -48,6 +49,23 @@ TEST_F(ProbeTest, ChangedBehaviourTakesEffectOnTheNextCall) {
   EXPECT_EQ(Integer(host->callGlobal("ProbeTryBuild", {text})), 1);
   host->setService(kBuild, {hostsim::ServiceMode::Absent, nullptr, 0});
   EXPECT_EQ(Integer(host->callGlobal("ProbeTryBuild", {text})), -1);
+}
+
+TEST(Resolver, AnswersForTheCurrentHostElseTheNewestAlive) {
+  hostsim::Host older(HostConfig{}.withVersion(2010.0));
+  hostsim::Host newer(HostConfig{}.withVersion(2020.0));
+  auto version = [] {
+    auto get = reinterpret_cast<REALGetRBVersionProc>(hostsim::Host::resolver()("REALGetRBVersion"));
+    return get ? get() : -1.0;
+  };
+  EXPECT_EQ(version(), 2020.0);
+  {
+    hostsim::CurrentHost scope(older);
+    EXPECT_EQ(version(), 2010.0);
+  }
+  EXPECT_EQ(version(), 2020.0);
+  EXPECT_EQ(older.lookupCount("REALGetRBVersion"), 1);
+  EXPECT_EQ(newer.lookupCount("REALGetRBVersion"), 2);
 }
 
 TEST_F(ProbeTest, LooksUpAreLoggedInOrderWithCounts) {

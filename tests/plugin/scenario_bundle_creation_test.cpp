@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "support/bundle_host.h"
@@ -115,6 +116,15 @@ INSTANTIATE_TEST_SUITE_P(
         FolderItemFailure{"PathDoesNotConvert", HostConfig{}.answersNull("REALGetStringCFString"),
                           "NativePath", "\xFF\xFE/bad", 0},
         FolderItemFailure{"NotAUrl", HostConfig{}.withVersion(2012.5), "URLPath", "not a url", 0},
+        // Thrown inside the conversion: nothing reaches the host, the path is still unlocked.
+        FolderItemFailure{
+            "ConversionThrows",
+            HostConfig{}.throwsValue("REALGetStringCFString", std::runtime_error("host failure")), nullptr,
+            "", 0},
+        FolderItemFailure{
+            "PropertyReadThrows",
+            HostConfig{}.throwsValue("REALGetPropValueString", std::runtime_error("host failure")), nullptr,
+            "", 0},
         FolderItemFailure{"NotABundleDirectory", HostConfig{}, "NativePath", "/nonexistent/kqz/Nothing.app",
                           1}));
 

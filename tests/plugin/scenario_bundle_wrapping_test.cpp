@@ -3,7 +3,8 @@
 #include <CFStandIn/Testing.h>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "support/bundle_host.h"
@@ -21,28 +22,36 @@ constexpr uint64_t kTagWithHighHalf = 0x0000000152424346;
 struct WrapCase {
   const char *label;
   HostConfig config;
-  bool newInstanceFailsAfterLoad;  // "PluginNewInstance" answers nil once the bundle exists
-  const char *method;              // "URL" (a +1 result) or "Identifier" (+0)
-  const char *expectedClass;       // null: nil
+  ServiceBehaviour newInstanceAfterLoad;  // how "PluginNewInstance" behaves once the bundle exists
+  const char *method;                     // "URL" (a +1 result) or "Identifier" (+0)
+  const char *expectedClass;              // null: nil
   int64_t newInstanceCalls;
 };
 
 void PrintTo(const WrapCase &c, std::ostream *os) { *os << c.label; }
 
+const ServiceBehaviour kWorks{ServiceMode::Present, nullptr, 0};
+const ServiceBehaviour kAnswersNil{ServiceMode::AnswersNull, nullptr, 0};
+const ServiceBehaviour kThrows{ServiceMode::Throws,
+                               std::make_exception_ptr(std::runtime_error("host failure")), 0};
+
 const WrapCase kWrapCases[] = {
-    {"UrlAsAsked", HostConfig{}, false, "URL", "CFURLKQZ", 1},
-    {"UrlClassMissingFallsBackToBase", HostConfig{}.withoutSibling("CFURLKQZ"), false, "URL", "CFObjectKQZ",
+    {"UrlAsAsked", HostConfig{}, kWorks, "URL", "CFURLKQZ", 1},
+    {"UrlClassMissingFallsBackToBase", HostConfig{}.withoutSibling("CFURLKQZ"), kWorks, "URL", "CFObjectKQZ",
      2},
-    {"StringClassMissingFallsBackToBase", HostConfig{}.withoutSibling("CFStringKQZ"), false, "Identifier",
+    {"StringClassMissingFallsBackToBase", HostConfig{}.withoutSibling("CFStringKQZ"), kWorks, "Identifier",
      "CFObjectKQZ", 2},
-    {"UrlWithoutAnyInstance", HostConfig{}, true, "URL", nullptr, 2},
-    {"IdentifierWithoutAnyInstance", HostConfig{}, true, "Identifier", nullptr, 2},
+    {"UrlWithoutAnyInstance", HostConfig{}, kAnswersNil, "URL", nullptr, 2},
+    // Nothing the host throws gets back to the host; a +1 result is still released.
+    {"UrlNewInstanceThrows", HostConfig{}, kThrows, "URL", nullptr, 1},
+    {"IdentifierNewInstanceThrows", HostConfig{}, kThrows, "Identifier", nullptr, 1},
+    {"IdentifierWithoutAnyInstance", HostConfig{}, kAnswersNil, "Identifier", nullptr, 2},
     // A fresh instance without the tag: nil, and the base class is not tried.
-    {"UrlInstanceWithoutTag", HostConfig{}.stampTag("CFURLKQZ", false), false, "URL", nullptr, 1},
-    {"IdentifierTagWithHighHalf", HostConfig{}.stampTag("CFStringKQZ", true, kTagWithHighHalf), false,
+    {"UrlInstanceWithoutTag", HostConfig{}.stampTag("CFURLKQZ", false), kWorks, "URL", nullptr, 1},
+    {"IdentifierTagWithHighHalf", HostConfig{}.stampTag("CFStringKQZ", true, kTagWithHighHalf), kWorks,
      "Identifier", nullptr, 1},
     {"FallbackInstanceWithoutTag", HostConfig{}.withoutSibling("CFURLKQZ").stampTag("CFObjectKQZ", false),
-     false, "URL", nullptr, 2},
+     kWorks, "URL", nullptr, 2},
 };
 
 class WrapFailureTest : public ::testing::TestWithParam<WrapCase> {
@@ -60,9 +69,7 @@ TEST_P(WrapFailureTest, HandsOverTheResultOrNothingAndLeavesNoRetainOrLockBehind
   // Kept alive by the test, so the audit can follow its retains.
   CFStringRef identifier = static_cast<CFStringRef>(CFRetain(CFBundleGetIdentifier(bundleRef)));
   host->watch(identifier, "identifier");
-  if (c.newInstanceFailsAfterLoad) {
-    host->setService("PluginNewInstance", ServiceBehaviour{ServiceMode::AnswersNull, nullptr, 0});
-  }
+  host->setService("PluginNewInstance", c.newInstanceAfterLoad);
   const long liveBefore = CFStandInLiveObjectCount();
   host->clearLogs();
 

@@ -163,14 +163,13 @@ const std::vector<std::string> kOldUTF16 = {"REALBuildString", "REALSetStringEnc
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, UnicodePaths,
-    ::testing::Values(UnicodeCase{2012.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
-                      UnicodeCase{2011.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
-                      UnicodeCase{2013.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80",
-                                  kModernUTF16},
-                      UnicodeCase{2012.99, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80",
-                                  kModernUTF16},
-                      UnicodeCase{2011.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
-                      UnicodeCase{2012.5, Bytes(kUtf32WithOddTail, 6), enc::kUTF32, "H", kModernUTF16}));
+    ::testing::Values(
+        UnicodeCase{2012.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
+        UnicodeCase{2011.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
+        UnicodeCase{2013.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
+        UnicodeCase{2012.99, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
+        UnicodeCase{2011.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
+        UnicodeCase{2012.5, Bytes(kUtf32WithOddTail, 6), enc::kUTF32, "H", kModernUTF16}));
 
 TEST(Utf32Path, OlderHostsGetTheConvertedUnitsWithTheirByteCount) {
   FrameUnitHost unit(2012.5);
@@ -242,6 +241,11 @@ TEST_P(QuietRefusals, WriteTheirDebugMessagesOnlyWhenDebugging) {
       {kText, 0x80000000LL, enc::kUTF8, 2015.0, -1, "KQZ Debug: Count too big for REALBuildUnicodeString."},
       {kText, INT64_MAX, enc::kUTF32, 2011.0, -1, "KQZ Debug: Count too big for REALBuildUnicodeString."},
       {big.data(), 800, enc::kUTF32, 2011.0, 0, "KQZ Debug: Out of memory in REALBuildUnicodeStringUTF32."},
+      // The largest accepted count gets as far as the buffer (which fails
+      // before a byte is read); one more is refused before it.
+      {kText, 0x7FFFFFFFLL, enc::kUTF32, 2011.0, 0,
+       "KQZ Debug: Out of memory in REALBuildUnicodeStringUTF32."},
+      {kText, 0x80000000LL, enc::kUTF32, 2011.0, 0, "KQZ Debug: Count too big for REALBuildUnicodeString."},
   };
   for (const Refusal &refusal : refusals) {
     FrameUnitHost unit(refusal.version);
@@ -249,7 +253,8 @@ TEST_P(QuietRefusals, WriteTheirDebugMessagesOnlyWhenDebugging) {
     FrameLogCapture log;
     CFStandInFailAllocationAt(refusal.failAllocation);
 
-    EXPECT_EQ(REALBuildUnicodeString(refusal.data, refusal.count, refusal.encoding), nullptr) << refusal.count;
+    EXPECT_EQ(REALBuildUnicodeString(refusal.data, refusal.count, refusal.encoding), nullptr)
+        << refusal.count;
 
     CFStandInFailAllocationAt(-1);
     EXPECT_TRUE(unit.host().calls().empty()) << refusal.count;
@@ -280,7 +285,8 @@ TEST(OldHostUtf16, WithoutABuiltStringReportsOutOfMemoryWhenDebugging) {
   DebuggingEnabled.store(true);
   FrameLogCapture log;
   EXPECT_EQ(REALBuildUnicodeString(kUtf16Text, 8, enc::kUTF16), nullptr);
-  EXPECT_EQ(log.messages(), std::vector<std::string>{"KQZ Debug: Out of memory in REALBuildUnicodeStringUTF16."});
+  EXPECT_EQ(log.messages(),
+            std::vector<std::string>{"KQZ Debug: Out of memory in REALBuildUnicodeStringUTF16."});
   EXPECT_EQ(unit.host().callCount("REALConvertString"), 0);
 }
 

@@ -57,10 +57,13 @@ INSTANTIATE_TEST_SUITE_P(
         TranslationCase{Make(std::bad_array_new_length{}), "OutOfMemoryException",
                         std::string("Failed to allocate memory: ") + std::bad_array_new_length{}.what()},
         TranslationCase{Make(std::range_error("r")), "OutOfBoundsException", "C++ reports range error: r"},
-        TranslationCase{Make(std::out_of_range("index")), "OutOfBoundsException", "C++ reports range error: index"},
-        TranslationCase{Make(std::overflow_error("o")), "OutOfBoundsException", "C++ reports overflow error: o"},
+        TranslationCase{Make(std::out_of_range("index")), "OutOfBoundsException",
+                        "C++ reports range error: index"},
+        TranslationCase{Make(std::overflow_error("o")), "OutOfBoundsException",
+                        "C++ reports overflow error: o"},
         TranslationCase{Make(DerivedOverflow{}), "OutOfBoundsException", "C++ reports overflow error: deep"},
-        TranslationCase{Make(std::underflow_error("")), "OutOfBoundsException", "C++ reports underflow error."},
+        TranslationCase{Make(std::underflow_error("")), "OutOfBoundsException",
+                        "C++ reports underflow error."},
         TranslationCase{Make(std::length_error("len")), "RuntimeException", "C++ Exception: len"},
         TranslationCase{Make(std::runtime_error("boom")), "RuntimeException", "C++ Exception: boom"},
         TranslationCase{Make(NullWhat{}), "RuntimeException", "C++ Exception."}));
@@ -78,9 +81,9 @@ TEST(RaiseException, CallsTheHostInTheWrittenOrderAndLeavesNoLock) {
   RaiseException("OutOfBoundsException", "Sorry, but there was an unnamed C++ Exception.");
 
   EXPECT_EQ(ServiceNames(unit.host()),
-            (std::vector<std::string>{"REALBuildStringWithEncoding", "PluginNewInstance", "REALSetPropValueString",
-                                      "REALSetPropValueInteger", "RuntimeRaiseException", "REALUnlockObject",
-                                      "REALUnlockString"}));
+            (std::vector<std::string>{"REALBuildStringWithEncoding", "PluginNewInstance",
+                                      "REALSetPropValueString", "REALSetPropValueInteger",
+                                      "RuntimeRaiseException", "REALUnlockObject", "REALUnlockString"}));
   EXPECT_EQ(unit.host().raisedOutsideCalls(),
             std::vector<std::string>{"OutOfBoundsException: Sorry, but there was an unnamed C++ Exception."});
   std::vector<hostsim::ServiceCall> integers = unit.host().callsOf("REALSetPropValueInteger");
@@ -116,41 +119,43 @@ TEST_P(RaiseRows, SkipOnlyWhatTheHostCannotDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, RaiseRows,
-    ::testing::Values(
-        RaiseCase{"UnknownClass",
-                  {},
-                  "NoSuchException",
-                  "m",
-                  {"REALBuildStringWithEncoding", "PluginNewInstance", "PluginNewInstance", "REALSetPropValueString",
-                   "REALSetPropValueInteger", "RuntimeRaiseException", "REALUnlockObject", "REALUnlockString"},
-                  {"RuntimeException: m"}},
-        RaiseCase{"NullMessage",
-                  {},
-                  "RuntimeException",
-                  nullptr,
-                  {"PluginNewInstance", "REALSetPropValueString", "REALSetPropValueInteger", "RuntimeRaiseException",
-                   "REALUnlockObject"},
-                  {"RuntimeException: (nil)"}},
-        RaiseCase{"NoInstance",
-                  HostConfig{}.answersNull("PluginNewInstance"),
-                  "RuntimeException",
-                  "m",
-                  {"REALBuildStringWithEncoding", "PluginNewInstance", "PluginNewInstance", "REALUnlockString"},
-                  {}},
-        RaiseCase{"NoRaise",
-                  HostConfig{}.answersNull("RuntimeRaiseException"),
-                  "RuntimeException",
-                  "m",
-                  {"REALBuildStringWithEncoding", "PluginNewInstance", "REALSetPropValueString",
-                   "REALSetPropValueInteger", "RuntimeRaiseException", "REALUnlockObject", "REALUnlockString"},
-                  {}},
-        RaiseCase{"NoMessageBuilt",
-                  HostConfig{}.answersNull("REALBuildStringWithEncoding"),
-                  "OutOfMemoryException",
-                  "m",
-                  {"REALBuildStringWithEncoding", "PluginNewInstance", "REALSetPropValueString",
-                   "REALSetPropValueInteger", "RuntimeRaiseException", "REALUnlockObject"},
-                  {"OutOfMemoryException: (nil)"}}),
+    ::testing::Values(RaiseCase{"UnknownClass",
+                                {},
+                                "NoSuchException",
+                                "m",
+                                {"REALBuildStringWithEncoding", "PluginNewInstance", "PluginNewInstance",
+                                 "REALSetPropValueString", "REALSetPropValueInteger", "RuntimeRaiseException",
+                                 "REALUnlockObject", "REALUnlockString"},
+                                {"RuntimeException: m"}},
+                      RaiseCase{"NullMessage",
+                                {},
+                                "RuntimeException",
+                                nullptr,
+                                {"PluginNewInstance", "REALSetPropValueString", "REALSetPropValueInteger",
+                                 "RuntimeRaiseException", "REALUnlockObject"},
+                                {"RuntimeException: (nil)"}},
+                      RaiseCase{"NoInstance",
+                                HostConfig{}.answersNull("PluginNewInstance"),
+                                "RuntimeException",
+                                "m",
+                                {"REALBuildStringWithEncoding", "PluginNewInstance", "PluginNewInstance",
+                                 "REALUnlockString"},
+                                {}},
+                      RaiseCase{"NoRaise",
+                                HostConfig{}.answersNull("RuntimeRaiseException"),
+                                "RuntimeException",
+                                "m",
+                                {"REALBuildStringWithEncoding", "PluginNewInstance", "REALSetPropValueString",
+                                 "REALSetPropValueInteger", "RuntimeRaiseException", "REALUnlockObject",
+                                 "REALUnlockString"},
+                                {}},
+                      RaiseCase{"NoMessageBuilt",
+                                HostConfig{}.answersNull("REALBuildStringWithEncoding"),
+                                "OutOfMemoryException",
+                                "m",
+                                {"REALBuildStringWithEncoding", "PluginNewInstance", "REALSetPropValueString",
+                                 "REALSetPropValueInteger", "RuntimeRaiseException", "REALUnlockObject"},
+                                {"OutOfMemoryException: (nil)"}}),
     [](const ::testing::TestParamInfo<RaiseCase> &info) { return std::string(info.param.name); });
 
 struct ThrownCase {
@@ -185,20 +190,21 @@ TEST_P(TranslatedFromBuild, BecomeHostExceptionsAndNil) {
 
 INSTANTIATE_TEST_SUITE_P(
     Thrown, TranslatedFromBuild,
-    ::testing::Values(
-        ThrownCase{"OutOfRange", Make(std::out_of_range("index")), "OutOfBoundsException: C++ reports range error: index",
-                   false},
-        ThrownCase{"EmptyBadAlloc", Make(EmptyBadAlloc{}), "OutOfMemoryException: Failed to allocate memory.", false},
-        ThrownCase{"Overflow", Make(std::overflow_error("big")), "OutOfBoundsException: C++ reports overflow error: big",
-                   false},
-        ThrownCase{"Integer", std::make_exception_ptr(42),
-                   "RuntimeException: Sorry, but there was an unnamed C++ Exception.", true}),
+    ::testing::Values(ThrownCase{"OutOfRange", Make(std::out_of_range("index")),
+                                 "OutOfBoundsException: C++ reports range error: index", false},
+                      ThrownCase{"EmptyBadAlloc", Make(EmptyBadAlloc{}),
+                                 "OutOfMemoryException: Failed to allocate memory.", false},
+                      ThrownCase{"Overflow", Make(std::overflow_error("big")),
+                                 "OutOfBoundsException: C++ reports overflow error: big", false},
+                      ThrownCase{"Integer", std::make_exception_ptr(42),
+                                 "RuntimeException: Sorry, but there was an unnamed C++ Exception.", true}),
     [](const ::testing::TestParamInfo<ThrownCase> &info) { return std::string(info.param.name); });
 
 // Every string build throws: the message of the translated exception cannot
 // be built either, so the raise carries a nil message and the nesting stops.
 TEST(TranslatedFromBuild, ANestedFailureRaisesOnceWithANilMessage) {
-  FrameUnitHost unit(2015.0, HostConfig{}.throws("REALBuildStringWithEncoding", Make(std::out_of_range("again"))));
+  FrameUnitHost unit(2015.0,
+                     HostConfig{}.throws("REALBuildStringWithEncoding", Make(std::out_of_range("again"))));
 
   EXPECT_EQ(REALBuildUnicodeString("abc", 3, 0x08000100), nullptr);
 

@@ -1,8 +1,7 @@
 // Host strings into CoreFoundation strings: the host's conversion first, the
 // byte path after it, the unknown-encoding and UTF-16 paths, lock balance.
-#include <gtest/gtest.h>
-
 #include <CFStandIn/Testing.h>
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
@@ -65,7 +64,8 @@ TEST_P(ConversionPaths, AskTheHostThenReadTheBytes) {
   EXPECT_EQ(unit.host().callCount("StringGetCString") > 0, c.bytePath);
   EXPECT_EQ(unit.host().callCount("REALLockString"), c.bytePath ? 1 : 0);
   EXPECT_EQ(unit.host().stringLocks(s.get()), locks);
-  for (const hostsim::ServiceCall &call : unit.host().callsOf("REALGetStringCFString")) EXPECT_FALSE(call.flag);
+  for (const hostsim::ServiceCall &call : unit.host().callsOf("REALGetStringCFString"))
+    EXPECT_FALSE(call.flag);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,10 +77,12 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"AskedOnceBefore2012", 2011.99, false, "abc", enc::kUTF8, 1, true, u"abc"},
         PathCase{"NaNCountsAsOld", std::nan(""), false, "abc", enc::kUTF8, 1, true, u"abc"},
         PathCase{"UnknownIsMacRomanWithoutTheHost", 2015.0, true, "\x8A", enc::kUnknown, 0, true, u"\u00E4"},
-        PathCase{"Utf16HalvesTheCountAndDropsAnOddByte", 2015.0, false, std::string("a\0b\0c\0d", 7), enc::kUTF16, 2,
-                 true, u"abc"},
-        PathCase{"Latin1KeepsItsEncoding", 2015.0, false, "\xE9\x80", enc::kISOLatin1, 2, true, u"\u00E9\u0080"},
-        PathCase{"Windows1252KeepsItsEncoding", 2015.0, false, "\x80", enc::kWindowsLatin1, 2, true, u"\u20AC"},
+        PathCase{"Utf16HalvesTheCountAndDropsAnOddByte", 2015.0, false, std::string("a\0b\0c\0d", 7),
+                 enc::kUTF16, 2, true, u"abc"},
+        PathCase{"Latin1KeepsItsEncoding", 2015.0, false, "\xE9\x80", enc::kISOLatin1, 2, true,
+                 u"\u00E9\u0080"},
+        PathCase{"Windows1252KeepsItsEncoding", 2015.0, false, "\x80", enc::kWindowsLatin1, 2, true,
+                 u"\u20AC"},
         PathCase{"MacRoman", 2015.0, false, "\xE9\x83", enc::kMacRoman, 2, true, u"\u00C8\u00C9"},
         PathCase{"EmptyText", 2015.0, false, "", enc::kUTF8, 2, true, u""}),
     [](const ::testing::TestParamInfo<PathCase> &info) { return std::string(info.param.name); });
@@ -99,7 +101,8 @@ TEST(RBString2CFString, UndecodableBytesGiveNullAndLeaveTheLocksAsTheyWere) {
 // Without the bytes, CoreFoundation gets an empty input, never a null
 // pointer with a count.
 TEST(RBString2CFString, AMissingByteViewReadsAsEmpty) {
-  FrameUnitHost unit(2015.0, HostConfig{}.answersNull("REALGetStringCFString").answersNull("StringGetCString"));
+  FrameUnitHost unit(2015.0,
+                     HostConfig{}.answersNull("REALGetStringCFString").answersNull("StringGetCString"));
   hostsim::String s = unit.host().newString("abc", enc::kUTF8);
 
   OwnedCF cf{RBString2CFString(s.get())};

@@ -42,12 +42,14 @@ INSTANTIATE_TEST_SUITE_P(
         SpliceCase{"MainBundleKQZ as CFBundleKQZ", "ConsoleApplication",
                    "MainBundleKQZ(extends ref as ConsoleApplication) as CFBundleKQZ",
                    "MainBundleKQZ(extends ref as ConsoleApplication, assigns value as CFBundleKQZ)"},
-        SpliceCase{"LocalizedString(key as CFStringKQZ) as CFStringKQZ", "CFBundleKQZ",
-                   "LocalizedString(extends ref as CFBundleKQZ, key as CFStringKQZ) as CFStringKQZ",
-                   "LocalizedString(extends ref as CFBundleKQZ, key as CFStringKQZ, assigns value as CFStringKQZ)"},
+        SpliceCase{
+            "LocalizedString(key as CFStringKQZ) as CFStringKQZ", "CFBundleKQZ",
+            "LocalizedString(extends ref as CFBundleKQZ, key as CFStringKQZ) as CFStringKQZ",
+            "LocalizedString(extends ref as CFBundleKQZ, key as CFStringKQZ, assigns value as CFStringKQZ)"},
         SpliceCase{"Constructor", "CFBundleKQZ", "Constructor(extends ref as CFBundleKQZ)",
                    "Constructor(extends ref as CFBundleKQZ, assigns value)"},
-        SpliceCase{"", "Application", "(extends ref as Application)", "(extends ref as Application, assigns value)"},
+        SpliceCase{"", "Application", "(extends ref as Application)",
+                   "(extends ref as Application, assigns value)"},
         // Empty parentheses give a well-formed list, without a dangling ", ".
         SpliceCase{"Reset()", "Application", "Reset(extends ref as Application)",
                    "Reset(extends ref as Application, assigns value)"},
@@ -73,30 +75,30 @@ class SpliceLimits : public ::testing::TestWithParam<LimitCase> {};
 
 TEST_P(SpliceLimits, CutAtTheBufferWithoutWritingPastIt) {
   const LimitCase &c = GetParam();
-  ZeroedPtr<char> result = c.setter ? MakeSetterDeclaration(c.text.c_str()) : AddClassParameter(c.text.c_str(), "App");
+  ZeroedPtr<char> result =
+      c.setter ? MakeSetterDeclaration(c.text.c_str()) : AddClassParameter(c.text.c_str(), "App");
   ASSERT_TRUE(result);
   EXPECT_EQ(std::string(result.get()), c.expected);
 }
 
 std::string As(size_t n) { return std::string(n, 'A'); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, SpliceLimits,
-    ::testing::Values(
-        // A splice inside the text keeps at most 998 characters.
-        LimitCase{As(990) + " as Integer", false, As(990) + "(extends"},
-        LimitCase{As(997) + " as Integer", false, As(997) + "("},
-        LimitCase{As(998) + " as Integer", false, As(998)},
-        LimitCase{As(999) + " as Integer", false, As(998)},
-        LimitCase{As(1500) + "(x as Integer)", false, As(998)},
-        // Appended at the end: at most 999.
-        LimitCase{As(979), false, As(979) + "(extends ref as App)"},
-        LimitCase{As(985), false, (As(985) + "(extends ref as App)").substr(0, 999)},
-        LimitCase{As(999), false, As(999)},
-        LimitCase{As(1200), false, As(999)},
-        LimitCase{As(998) + ")", true, As(998)},
-        LimitCase{As(1100) + ") as X", true, As(998)},
-        LimitCase{As(990) + "(x) as Integer", true, (As(990) + "(x, assigns value as Integer)").substr(0, 998)}));
+INSTANTIATE_TEST_SUITE_P(Lengths, SpliceLimits,
+                         ::testing::Values(
+                             // A splice inside the text keeps at most 998 characters.
+                             LimitCase{As(990) + " as Integer", false, As(990) + "(extends"},
+                             LimitCase{As(997) + " as Integer", false, As(997) + "("},
+                             LimitCase{As(998) + " as Integer", false, As(998)},
+                             LimitCase{As(999) + " as Integer", false, As(998)},
+                             LimitCase{As(1500) + "(x as Integer)", false, As(998)},
+                             // Appended at the end: at most 999.
+                             LimitCase{As(979), false, As(979) + "(extends ref as App)"},
+                             LimitCase{As(985), false, (As(985) + "(extends ref as App)").substr(0, 999)},
+                             LimitCase{As(999), false, As(999)}, LimitCase{As(1200), false, As(999)},
+                             LimitCase{As(998) + ")", true, As(998)},
+                             LimitCase{As(1100) + ") as X", true, As(998)},
+                             LimitCase{As(990) + "(x) as Integer", true,
+                                       (As(990) + "(x, assigns value as Integer)").substr(0, 998)}));
 
 TEST(SetterDeclaration, ASpliceCutBeforeItsBlankIsLoggedAndRefused) {
   FrameLogCapture log;
@@ -105,8 +107,8 @@ TEST(SetterDeclaration, ASpliceCutBeforeItsBlankIsLoggedAndRefused) {
   ASSERT_EQ(std::string(spliced.get()), As(995) + "(ex");
 
   EXPECT_FALSE(MakeSetterDeclaration(spliced.get()));
-  EXPECT_EQ(log.messages(), std::vector<std::string>{"KQZ Debug: Error: Keine Klammer in der Deklaration " + As(995) +
-                                                     "(ex"});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"KQZ Debug: Error: Keine Klammer in der Deklaration " +
+                                                     As(995) + "(ex"});
 }
 
 // --- Registering an extension record --------------------------------------
@@ -197,7 +199,8 @@ TEST_P(RecordHosts, RegisterTheExtensionRecordItselfStamped) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, RecordHosts, ::testing::Values(0.0, 2012.0, 2012.99, 3000.0, 3100.5, std::nan("")));
+INSTANTIATE_TEST_SUITE_P(Versions, RecordHosts,
+                         ::testing::Values(0.0, 2012.0, 2012.99, 3000.0, 3100.5, std::nan("")));
 
 TEST_F(ExtensionRegistration, AModuleHostRegistersNothingForAnEmptyExtension) {
   FrameUnitHost unit(2013.0);
@@ -222,8 +225,8 @@ TEST_F(ExtensionRegistration, ARecordWithoutFunctionsLogsTheMethodWarning) {
 
   MyREALRegisterClassExtension(&record);
 
-  EXPECT_EQ(log.messages(),
-            std::vector<std::string>{"KQZ Debug: Warning: Failed to allocate memory for method definitions."});
+  EXPECT_EQ(log.messages(), std::vector<std::string>{
+                                "KQZ Debug: Warning: Failed to allocate memory for method definitions."});
   EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 0);
 }
 
@@ -269,7 +272,8 @@ TEST_F(ExtensionRegistration, TheNinthAllocationIsTheLastOne) {
 
   MyREALRegisterClassExtension(&ext.record);
 
-  EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 1) << "the failure table above covers every allocation";
+  EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 1)
+      << "the failure table above covers every allocation";
 }
 
 }  // namespace

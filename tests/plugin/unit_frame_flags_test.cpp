@@ -35,9 +35,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The 0x308 pattern before 2020.02, and the words that only look like it.
         FlagsCase{0x308, 2019.0, 0x4}, FlagsCase{0x30C, 2019.0, 0x4}, FlagsCase{0x318, 2019.0, 0x14},
         FlagsCase{0x708, 2019.0, 0x708}, FlagsCase{0x208, 2019.0, 0x208}, FlagsCase{0x300, 2019.0, 0x300},
-        FlagsCase{0x108, 2019.0, 0x108}, FlagsCase{0xFF000308, 2019.0, 0xFF000004}, FlagsCase{0xFFFF0308, 2019.0, 0xFFFB0004},
-        FlagsCase{0x308, 2020.019999, 0x4}, FlagsCase{0x308, 2020.02, 0x308}, FlagsCase{0x308, 3000.0, 0x308},
-        FlagsCase{0x308, 0.0, 0x4}, FlagsCase{0x308, 2010.028, 0x4},
+        FlagsCase{0x108, 2019.0, 0x108}, FlagsCase{0xFF000308, 2019.0, 0xFF000004},
+        FlagsCase{0xFFFF0308, 2019.0, 0xFFFB0004}, FlagsCase{0x308, 2020.019999, 0x4},
+        FlagsCase{0x308, 2020.02, 0x308}, FlagsCase{0x308, 3000.0, 0x308}, FlagsCase{0x308, 0.0, 0x4},
+        FlagsCase{0x308, 2010.028, 0x4},
         // The withdrawn bit, on both sides of 2010.029.
         FlagsCase{0x40000, 2010.028999, 0x0}, FlagsCase{0x40000, 2010.029, 0x4}, FlagsCase{0x40000, 0.0, 0x0},
         FlagsCase{0x40000, 2020.02, 0x4}, FlagsCase{0x40004, 2000.0, 0x4}, FlagsCase{0x40004, 2015.0, 0x4},
@@ -153,8 +154,9 @@ TEST_P(MarkProtectedWords, SetsBit40OnlyWhenNoneOfF0IsSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, MarkProtectedWords,
-                         ::testing::Values(ProtectCase{0x4, 0x44}, ProtectCase{0x0, 0x40}, ProtectCase{0x100, 0x140},
-                                           ProtectCase{0x14, 0x14}, ProtectCase{0x26, 0x26}, ProtectCase{0x84, 0x84},
+                         ::testing::Values(ProtectCase{0x4, 0x44}, ProtectCase{0x0, 0x40},
+                                           ProtectCase{0x100, 0x140}, ProtectCase{0x14, 0x14},
+                                           ProtectCase{0x26, 0x26}, ProtectCase{0x84, 0x84},
                                            ProtectCase{0x210, 0x210}, ProtectCase{0x18, 0x18},
                                            ProtectCase{0x40, 0x40}, ProtectCase{0x30F, 0x34F}));
 

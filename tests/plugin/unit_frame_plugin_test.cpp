@@ -32,15 +32,15 @@ TEST_P(HostVersions, GiveTheRecordVersionAndTheRegistrationBranch) {
   EXPECT_EQ(TakesModules(GetParam().version), GetParam().modules) << GetParam().version;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Versions, HostVersions,
-    ::testing::Values(VersionCase{0.0, 9, false}, VersionCase{2011.0, 9, false}, VersionCase{2011.999, 9, false},
-                      VersionCase{2012.0, 10, false}, VersionCase{2012.5, 10, false},
-                      VersionCase{2012.99, 10, false}, VersionCase{2013.0, 11, true},
-                      VersionCase{2013.02, 11, true}, VersionCase{2013.03, 12, true},
-                      VersionCase{2013.04, 13, true}, VersionCase{2019.0, 13, true},
-                      VersionCase{2999.999, 13, true}, VersionCase{3000.0, 13, false},
-                      VersionCase{-1.0, 9, false}, VersionCase{kNaN, 9, false}));
+INSTANTIATE_TEST_SUITE_P(Versions, HostVersions,
+                         ::testing::Values(VersionCase{0.0, 9, false}, VersionCase{2011.0, 9, false},
+                                           VersionCase{2011.999, 9, false}, VersionCase{2012.0, 10, false},
+                                           VersionCase{2012.5, 10, false}, VersionCase{2012.99, 10, false},
+                                           VersionCase{2013.0, 11, true}, VersionCase{2013.02, 11, true},
+                                           VersionCase{2013.03, 12, true}, VersionCase{2013.04, 13, true},
+                                           VersionCase{2019.0, 13, true}, VersionCase{2999.999, 13, true},
+                                           VersionCase{3000.0, 13, false}, VersionCase{-1.0, 9, false},
+                                           VersionCase{kNaN, 9, false}));
 
 struct SizeCase {
   int32_t size;
@@ -54,9 +54,9 @@ TEST_P(InstanceSizes, RiseToTheNextMultipleOf16) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, InstanceSizes,
-                         ::testing::Values(SizeCase{0, 0}, SizeCase{1, 16}, SizeCase{15, 16}, SizeCase{16, 16},
-                                           SizeCase{17, 32}, SizeCase{24, 32}, SizeCase{33, 48},
-                                           SizeCase{INT32_MAX - 15, INT32_MAX - 15}));
+                         ::testing::Values(SizeCase{0, 0}, SizeCase{1, 16}, SizeCase{15, 16},
+                                           SizeCase{16, 16}, SizeCase{17, 32}, SizeCase{24, 32},
+                                           SizeCase{33, 48}, SizeCase{INT32_MAX - 15, INT32_MAX - 15}));
 
 struct SwitchCase {
   const char *value;
@@ -75,13 +75,15 @@ TEST_P(DebugSwitchValues, TurnTheSwitchOnOnlyForOneTrueOrYes) {
   EXPECT_EQ(getDebugging(), GetParam().on ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, DebugSwitchValues,
-    ::testing::Values(SwitchCase{"1", true}, SwitchCase{"true", true}, SwitchCase{"TRUE", true},
-                      SwitchCase{"True", true}, SwitchCase{"yes", true}, SwitchCase{"YeS", true},
-                      SwitchCase{"0", false}, SwitchCase{"on", false}, SwitchCase{"no", false}, SwitchCase{"", false},
-                      SwitchCase{"yes ", false}, SwitchCase{" 1", false}, SwitchCase{"11", false},
-                      SwitchCase{"ye", false}, SwitchCase{"truex", false}, SwitchCase{nullptr, false}));
+INSTANTIATE_TEST_SUITE_P(Values, DebugSwitchValues,
+                         ::testing::Values(SwitchCase{"1", true}, SwitchCase{"true", true},
+                                           SwitchCase{"TRUE", true}, SwitchCase{"True", true},
+                                           SwitchCase{"yes", true}, SwitchCase{"YeS", true},
+                                           SwitchCase{"0", false}, SwitchCase{"on", false},
+                                           SwitchCase{"no", false}, SwitchCase{"", false},
+                                           SwitchCase{"yes ", false}, SwitchCase{" 1", false},
+                                           SwitchCase{"11", false}, SwitchCase{"ye", false},
+                                           SwitchCase{"truex", false}, SwitchCase{nullptr, false}));
 
 TEST(DebugSwitch, NothingTurnsItOffAtLoad) {
   DebuggingEnabled.store(true);
@@ -138,7 +140,8 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LogLengths,
 TEST(LogMessageX, FormatsLikePrintf) {
   FrameLogCapture log;
   LogMessageX("%s%s %u", kDebugPrefix, "Unknown encoding in REALBuildUnicodeString", 514u);
-  EXPECT_EQ(log.messages(), std::vector<std::string>{"KQZ Debug: Unknown encoding in REALBuildUnicodeString 514"});
+  EXPECT_EQ(log.messages(),
+            std::vector<std::string>{"KQZ Debug: Unknown encoding in REALBuildUnicodeString 514"});
 }
 
 // --- The globals module -----------------------------------------------------
@@ -195,8 +198,9 @@ TEST_P(GlobalsAllocationFailures, AreLoggedAndRegisterNoModule) {
 // Module record, method array, name copy.
 INSTANTIATE_TEST_SUITE_P(
     Allocations, GlobalsAllocationFailures,
-    ::testing::Values(GlobalsFailure{0, "KQZ Debug: Warning: Failed to allocate memory for module definition."},
-                      GlobalsFailure{1, "KQZ Debug: Warning: Failed to allocate memory for method definitions."},
-                      GlobalsFailure{2, "KQZ Debug: Warning: Failed to allocate memory for module definition."}));
+    ::testing::Values(
+        GlobalsFailure{0, "KQZ Debug: Warning: Failed to allocate memory for module definition."},
+        GlobalsFailure{1, "KQZ Debug: Warning: Failed to allocate memory for method definitions."},
+        GlobalsFailure{2, "KQZ Debug: Warning: Failed to allocate memory for module definition."}));
 
 }  // namespace

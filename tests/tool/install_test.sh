@@ -13,6 +13,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 tool=$prefix/bin/kqz-host
 [ -x "$tool" ] || fail "no tool at $tool"
+readelf -d "$tool" | grep -E '(RPATH|RUNPATH).*\$ORIGIN/\.\./lib' >/dev/null || fail "tool lacks RPATH \$ORIGIN/../lib"
+unset LD_LIBRARY_PATH
 
 # The installed tool must use the installed plug-in and sample, not the build tree's.
 out=$(cd / && "$tool" interface --json --host-version 2015.0)
@@ -27,7 +29,7 @@ grep -q '"Identifier": "com.example.sample"' <<<"$out" || fail "inspect: wrong i
 # The embedded information property list, read back with standard tools.
 lib=$(find "$prefix" -name 'libCFBundleKQZ.so' | head -n 1)
 [ -n "$lib" ] || fail "no plug-in library installed"
-readelf -S "$lib" | grep -q '\.kqz_info_plist' || fail "section .kqz_info_plist missing"
+readelf -S "$lib" | grep '\.kqz_info_plist' >/dev/null || fail "section .kqz_info_plist missing"
 objcopy -O binary --only-section=.kqz_info_plist "$lib" "$prefix/info.plist"
 plistutil -f xml -i "$prefix/info.plist" -o "$prefix/info.xml" || fail "plistutil cannot read the section"
 expect() {  # KEY STRING: the key's value in the embedded list

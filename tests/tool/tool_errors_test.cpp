@@ -77,7 +77,7 @@ TEST_P(BadPluginTest, SaysWhyThePluginCannotBeLoaded) {
 INSTANTIATE_TEST_SUITE_P(Tool, BadPluginTest,
                          testing::Values(PluginCase{"NotALibrary", kTextPlugin},
                                          PluginCase{"Missing", std::string(KQZ_EXAMPLES_DIR) + "/libNone.so"},
-                                         PluginCase{"LibraryWithoutEntryPoint", KQZ_CFSTANDIN_PATH}),
+                                         PluginCase{"LibraryWithoutEntryPoint", KQZ_NOT_A_PLUGIN_PATH}),
                          [](const testing::TestParamInfo<PluginCase> &info) {
                            return std::string(info.param.name);
                          });

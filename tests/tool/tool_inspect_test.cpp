@@ -2,6 +2,9 @@
 // host (the old one reads the FolderItem's URL path instead of its native path).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "tool_runner.h"
 
 namespace tooltest {
@@ -153,6 +156,46 @@ TEST(Tool, HumanOutputShowsNilAsNil) {
   EXPECT_NE(run.out.find("\n  Identifier                  \"com.example.sample\"\n"), std::string::npos)
       << run.out;
 }
+
+}  // namespace
+}  // namespace tooltest
+
+namespace tooltest {
+namespace {
+
+struct PackageCase {
+  const char *name;
+  std::string pkgInfo;  // the 8 bytes: type, then creator
+  std::string type;     // as UTF-8
+  std::string creator;
+};
+
+class PackageCodeTest : public testing::TestWithParam<PackageCase> {};
+
+// The four bytes come back whole: zero bytes kept, Mac Roman decoded.
+TEST_P(PackageCodeTest, ShowsTheFourCharactersReturned) {
+  const std::filesystem::path root =
+      std::filesystem::path(testing::TempDir()) / ("Codes-" + std::string(GetParam().name) + ".app");
+  std::filesystem::create_directories(root / "Contents");
+  std::ofstream(root / "Contents" / "PkgInfo", std::ios::binary) << GetParam().pkgInfo;
+  std::ofstream(root / "Contents" / "Info.plist") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                     "<plist version=\"1.0\"><dict/></plist>\n";
+  const Json doc = RunJson({"inspect", root.string(), "--json"});
+  EXPECT_EQ(doc["bundle"]["PackageMacType"].text, GetParam().type);
+  EXPECT_EQ(doc["bundle"]["PackageMacCreator"].text, GetParam().creator);
+  std::filesystem::remove_all(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, PackageCodeTest,
+    testing::Values(PackageCase{"Zero", std::string(8, '\0'), std::string(4, '\0'), std::string(4, '\0')},
+                    PackageCase{"MacRoman",
+                                "APPL\x8A"
+                                "abc",
+                                "APPL",
+                                "\xC3\xA4"
+                                "abc"}),
+    [](const testing::TestParamInfo<PackageCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tooltest

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <sstream>
 
 #include "tool_runner.h"
@@ -169,14 +168,18 @@ TEST(Tool, HumanOutputAlignsDeclarationsUnderEachHeading) {
   const auto begin = run.out.find("class CFBundleKQZ");
   ASSERT_NE(begin, std::string::npos) << run.out;
   std::istringstream lines(run.out.substr(run.out.find('\n', begin) + 1));
-  const std::regex row("  (method|shared) [0-9]+ +(.*)");
   std::optional<size_t> column;
   int rows = 0;
   for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;) {
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(line, match, row)) << line;
-    if (!column) column = static_cast<size_t>(match.position(2));
-    EXPECT_EQ(static_cast<size_t>(match.position(2)), *column) << line;
+    // "  method 4    URL as CFURLKQZ": the declaration follows the flags word.
+    std::istringstream fields(line);
+    std::string kind;
+    unsigned flags = 0;
+    ASSERT_TRUE(fields >> kind >> flags) << line;
+    EXPECT_TRUE(kind == "method" || kind == "shared") << line;
+    const size_t declaration = line.find_first_not_of(' ', static_cast<size_t>(fields.tellg()));
+    if (!column) column = declaration;
+    EXPECT_EQ(declaration, *column) << line;
     ++rows;
   }
   EXPECT_EQ(rows, 32);

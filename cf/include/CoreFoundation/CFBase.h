@@ -65,6 +65,10 @@ enum { kCFNotFound = -1 };
 /* Null selects the default allocator everywhere; the stand-in has only that one. */
 CF_EXPORT const CFAllocatorRef kCFAllocatorDefault;
 
+/* Unlike the real framework, the stand-in takes null (and an object of the
+ * wrong type) anywhere without crashing: CFRelease(NULL) does nothing, and
+ * queries answer null, 0 or false. Constants (CFSTR, kCFNull, the booleans)
+ * ignore retain and release. */
 CF_EXPORT CFTypeRef CFRetain(CFTypeRef cf);
 CF_EXPORT void CFRelease(CFTypeRef cf);
 CF_EXPORT CFIndex CFGetRetainCount(CFTypeRef cf);

@@ -121,8 +121,8 @@ std::optional<std::string> Utf8OfString(CFStringRef string) {
     return std::nullopt;
   }
   std::string text(static_cast<size_t>(needed), '\0');
-  CFStringGetBytes(string, all, kCFStringEncodingUTF8, 0, false, reinterpret_cast<UInt8 *>(text.data()), needed,
-                   &needed);
+  CFStringGetBytes(string, all, kCFStringEncodingUTF8, 0, false, reinterpret_cast<UInt8 *>(text.data()),
+                   needed, &needed);
   text.resize(static_cast<size_t>(needed));
   return text;
 }
@@ -135,7 +135,8 @@ CFStringRef NewStringFromText(const std::string &text) {
 std::optional<std::string> PathOfUrl(CFURLRef url) {
   if (url == nullptr || CFGetTypeID(url) != CFURLGetTypeID()) return std::nullopt;
   std::vector<UInt8> buffer(PATH_MAX + 1);
-  if (!CFURLGetFileSystemRepresentation(url, true, buffer.data(), CFIndex(buffer.size()))) return std::nullopt;
+  if (!CFURLGetFileSystemRepresentation(url, true, buffer.data(), CFIndex(buffer.size())))
+    return std::nullopt;
   return std::string(reinterpret_cast<const char *>(buffer.data()));
 }
 

@@ -51,7 +51,8 @@ UInt32 CFBundleGetVersionNumber(CFBundleRef bundle) {
   const Bundle *object = AsBundle(bundle);
   if (object == nullptr || object->info() == nullptr) return 0;
   cfstandin::UncountedScope quiet;
-  return cfstandin::bundle::VersionNumberOf(CFDictionaryGetValue(object->info(), kCFBundleVersionKey)).value_or(0);
+  return cfstandin::bundle::VersionNumberOf(CFDictionaryGetValue(object->info(), kCFBundleVersionKey))
+      .value_or(0);
 }
 
 void CFStandInBundleSetInfoValue(CFBundleRef bundle, CFStringRef key, CFTypeRef value) {

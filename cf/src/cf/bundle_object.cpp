@@ -16,7 +16,8 @@ namespace {
 constexpr size_t kMaxFileBytes = 16u << 20;
 
 CFMutableDictionaryRef NewMutableDictionary() {
-  return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+  return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                   &kCFTypeDictionaryValueCallBacks);
 }
 
 // The parsed info file with the two keys the framework adds, or an empty
@@ -25,7 +26,8 @@ CFMutableDictionaryRef ReadInfo(const std::string &infoPath) {
   std::optional<std::string> bytes = ReadSmallFile(infoPath, kMaxFileBytes);
   Owned<CFTypeRef> root(bytes ? ReadPropertyList(*bytes) : nullptr);
   if (!root || CFGetTypeID(root.get()) != CFDictionaryGetTypeID()) return NewMutableDictionary();
-  CFMutableDictionaryRef info = CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(root.get()));
+  CFMutableDictionaryRef info =
+      CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(root.get()));
   if (info == nullptr) return NewMutableDictionary();
   Owned<CFURLRef> infoUrl(MakeFileUrl(infoPath, false));
   if (infoUrl) CFDictionarySetValue(info, CFSTR("CFBundleInfoPlistURL"), infoUrl.get());
@@ -56,7 +58,8 @@ Bundle::Bundle(std::string path)
   url_ = Owned<CFURLRef>(MakeFileUrl(path_, true));
   info_ = Owned<CFMutableDictionaryRef>(ReadInfo(PathOf(Place::kInfoPlist)));
   std::string region;
-  if (std::optional<std::string> text = Utf8OfString(InfoString(kCFBundleDevelopmentRegionKey))) region = *text;
+  if (std::optional<std::string> text = Utf8OfString(InfoString(kCFBundleDevelopmentRegionKey)))
+    region = *text;
   localizations_ =
       OrderLocalizations(PreferredLocalizations(region), AvailableLocalizations(PathOf(Place::kResources)));
 }
@@ -79,7 +82,8 @@ CFStringRef Bundle::InfoString(CFStringRef key) const {
   if (!info_) return nullptr;
   UncountedScope quiet;
   CFTypeRef value = CFDictionaryGetValue(info_.get(), key);
-  return value != nullptr && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value) : nullptr;
+  return value != nullptr && CFGetTypeID(value) == CFStringGetTypeID() ? static_cast<CFStringRef>(value)
+                                                                       : nullptr;
 }
 
 CFDictionaryRef Bundle::LocalInfo() {
@@ -88,10 +92,10 @@ CFDictionaryRef Bundle::LocalInfo() {
     localInfoRead_ = true;
     UncountedScope quiet;
     if (!localizations_.empty()) {
-      const std::string file = JoinPath(JoinPath(PathOf(Place::kResources), localizations_.front() + ".lproj"),
-                                        "InfoPlist.strings");
-      localInfo_ = Owned<CFDictionaryRef>(ReadTable(IsRegularFile(file) ? std::optional<std::string>(file)
-                                                                        : std::nullopt));
+      const std::string file = JoinPath(
+          JoinPath(PathOf(Place::kResources), localizations_.front() + ".lproj"), "InfoPlist.strings");
+      localInfo_ = Owned<CFDictionaryRef>(
+          ReadTable(IsRegularFile(file) ? std::optional<std::string>(file) : std::nullopt));
     }
   }
   return localInfo_.get();

@@ -21,8 +21,9 @@ std::optional<UInt32> CodeOfString(CFStringRef string) {
   if (string == nullptr || CFStringGetLength(string) != CFIndex(kCodeBytes)) return std::nullopt;
   unsigned char bytes[kCodeBytes] = {};
   CFIndex used = 0;
-  const CFIndex converted = CFStringGetBytes(string, CFRangeMake(0, CFIndex(kCodeBytes)), kCFStringEncodingMacRoman,
-                                             0, false, bytes, CFIndex(kCodeBytes), &used);
+  const CFIndex converted =
+      CFStringGetBytes(string, CFRangeMake(0, CFIndex(kCodeBytes)), kCFStringEncodingMacRoman, 0, false,
+                       bytes, CFIndex(kCodeBytes), &used);
   if (converted != CFIndex(kCodeBytes) || used != CFIndex(kCodeBytes)) return std::nullopt;
   return CodeOfBytes(bytes);
 }

@@ -84,7 +84,8 @@ std::vector<CFBundleRef> RetainLiveBundles() {
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   for (const auto &entry : registry.live) {
-    if (entry.second->TryRetain()) bundles.push_back(static_cast<CFBundleRef>(const_cast<void *>(ToRef(entry.second))));
+    if (entry.second->TryRetain())
+      bundles.push_back(static_cast<CFBundleRef>(const_cast<void *>(ToRef(entry.second))));
   }
   return bundles;
 }
@@ -147,7 +148,8 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID) {
   if (bundleID == nullptr) return nullptr;
   UncountedScope quiet;
   const CFBundleRef main = bundle::MainBundle();
-  if (main != nullptr && CFEqual(bundle::AsBundle(main)->InfoString(kCFBundleIdentifierKey), bundleID)) return main;
+  if (main != nullptr && CFEqual(bundle::AsBundle(main)->InfoString(kCFBundleIdentifierKey), bundleID))
+    return main;
   CFBundleRef match = nullptr;
   for (CFBundleRef live : bundle::RetainLiveBundles()) {
     Owned<CFBundleRef> held(live);

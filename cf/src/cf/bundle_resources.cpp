@@ -31,9 +31,11 @@ bool ArgumentText(CFStringRef string, std::string *out) {
 }
 
 // The caller's query, checked: nothing when any part could leave the bundle.
-std::optional<ResourceQuery> CheckedQuery(CFStringRef name, CFStringRef type, CFStringRef subdir, bool needsName) {
+std::optional<ResourceQuery> CheckedQuery(CFStringRef name, CFStringRef type, CFStringRef subdir,
+                                          bool needsName) {
   ResourceQuery query;
-  if (!ArgumentText(name, &query.name) || !ArgumentText(type, &query.type) || !ArgumentText(subdir, &query.subdir)) {
+  if (!ArgumentText(name, &query.name) || !ArgumentText(type, &query.type) ||
+      !ArgumentText(subdir, &query.subdir)) {
     return std::nullopt;
   }
   if (!query.type.empty() && query.type.front() == '.') query.type.erase(0, 1);  // ".png" as "png"
@@ -79,7 +81,8 @@ CFURLRef CopyResourceUrl(CFBundleRef ref, CFStringRef name, CFStringRef type, CF
   return folders ? UrlOfFile(FindResource(*bundle, *query, *folders)) : nullptr;
 }
 
-CFArrayRef CopyResourceUrls(CFBundleRef ref, CFStringRef type, CFStringRef subdir, const CFStringRef *localization) {
+CFArrayRef CopyResourceUrls(CFBundleRef ref, CFStringRef type, CFStringRef subdir,
+                            const CFStringRef *localization) {
   Bundle *bundle = AsBundle(ref);
   if (bundle == nullptr) return nullptr;
   UncountedScope quiet;
@@ -164,13 +167,15 @@ CFURLRef CFBundleCopyResourceURLForLocalization(CFBundleRef bundle, CFStringRef 
   return CopyResourceUrl(bundle, resourceName, resourceType, subDirName, &localizationName);
 }
 
-CFArrayRef CFBundleCopyResourceURLsOfType(CFBundleRef bundle, CFStringRef resourceType, CFStringRef subDirName) {
+CFArrayRef CFBundleCopyResourceURLsOfType(CFBundleRef bundle, CFStringRef resourceType,
+                                          CFStringRef subDirName) {
   CFSTANDIN_COUNT_CALL();
   return CopyResourceUrls(bundle, resourceType, subDirName, nullptr);
 }
 
 CFArrayRef CFBundleCopyResourceURLsOfTypeForLocalization(CFBundleRef bundle, CFStringRef resourceType,
-                                                         CFStringRef subDirName, CFStringRef localizationName) {
+                                                         CFStringRef subDirName,
+                                                         CFStringRef localizationName) {
   CFSTANDIN_COUNT_CALL();
   return CopyResourceUrls(bundle, resourceType, subDirName, &localizationName);
 }

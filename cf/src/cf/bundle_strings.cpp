@@ -14,7 +14,8 @@ bool IsEmptyOrNull(CFStringRef string) { return string == nullptr || CFStringGet
 
 CFStringRef CopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStringRef value, CFStringRef tableName) {
   UncountedScope quiet;
-  if (key == nullptr) return value != nullptr ? static_cast<CFStringRef>(CFRetain(value)) : NewStringFromText("");
+  if (key == nullptr)
+    return value != nullptr ? static_cast<CFStringRef>(CFRetain(value)) : NewStringFromText("");
   std::string table = kDefaultTable;
   if (!IsEmptyOrNull(tableName)) {
     // A table name that is not a plain file name finds no table.
@@ -24,7 +25,8 @@ CFStringRef CopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStringRef va
   Bundle *bundle = AsBundle(ref);
   CFDictionaryRef strings = bundle != nullptr && !table.empty() ? bundle->Table(table) : nullptr;
   CFTypeRef found = strings != nullptr ? CFDictionaryGetValue(strings, key) : nullptr;
-  if (found != nullptr && CFGetTypeID(found) == CFStringGetTypeID()) return static_cast<CFStringRef>(CFRetain(found));
+  if (found != nullptr && CFGetTypeID(found) == CFStringGetTypeID())
+    return static_cast<CFStringRef>(CFRetain(found));
   return static_cast<CFStringRef>(CFRetain(IsEmptyOrNull(value) ? key : value));
 }
 
@@ -33,7 +35,8 @@ CFStringRef CopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStringRef va
 
 extern "C" {
 
-CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value, CFStringRef tableName) {
+CFStringRef CFBundleCopyLocalizedString(CFBundleRef bundle, CFStringRef key, CFStringRef value,
+                                        CFStringRef tableName) {
   CFSTANDIN_COUNT_CALL();
   return cfstandin::bundle::CopyLocalizedString(bundle, key, value, tableName);
 }

@@ -41,8 +41,8 @@ CFTypeRef ConvertArray(plist_t node, int depth) {
 }
 
 CFTypeRef ConvertDictionary(plist_t node, int depth) {
-  Owned<CFMutableDictionaryRef> dictionary(
-      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  Owned<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
+      nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
   plist_dict_iter iter = nullptr;
   plist_dict_new_iter(node, &iter);
   if (iter == nullptr) return dictionary.release();
@@ -123,8 +123,8 @@ bool LooksLikePropertyList(std::string_view bytes) {
   if (bytes.substr(0, 6) == "bplist") return true;
   size_t start = 0;
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-  while (start < bytes.size() && (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\r' ||
-                                  bytes[start] == '\n')) {
+  while (start < bytes.size() &&
+         (bytes[start] == ' ' || bytes[start] == '\t' || bytes[start] == '\r' || bytes[start] == '\n')) {
     ++start;
   }
   const std::string_view rest = bytes.substr(start);

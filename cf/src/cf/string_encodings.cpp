@@ -148,11 +148,17 @@ bool DecodeUtf8(const UInt8 *bytes, size_t count, bool external, std::u16string 
     uint32_t c;
     uint32_t minimum;
     if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, c = lead & 0x1F, minimum = 0x80;
+      length = 2;
+      c = lead & 0x1F;
+      minimum = 0x80;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, c = lead & 0x0F, minimum = 0x800;
+      length = 3;
+      c = lead & 0x0F;
+      minimum = 0x800;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, c = lead & 0x07, minimum = 0x10000;
+      length = 4;
+      c = lead & 0x07;
+      minimum = 0x10000;
     } else {
       return false;
     }
@@ -179,8 +185,14 @@ bool IsBigEndian(Order order, const UInt8 *bytes, size_t count, bool external, s
     static const UInt8 kBig32[] = {0, 0, 0xFE, 0xFF}, kLittle32[] = {0xFF, 0xFE, 0, 0};
     const UInt8 *big = width == 2 ? kBig16 : kBig32;
     const UInt8 *little = width == 2 ? kLittle16 : kLittle32;
-    if (std::memcmp(bytes, big, width) == 0) return *skip = width, true;
-    if (std::memcmp(bytes, little, width) == 0) return *skip = width, false;
+    if (std::memcmp(bytes, big, width) == 0) {
+      *skip = width;
+      return true;
+    }
+    if (std::memcmp(bytes, little, width) == 0) {
+      *skip = width;
+      return false;
+    }
   }
   return kMachineIsBig;
 }
@@ -264,7 +276,10 @@ size_t EncodeCodePoint(const EncodingInfo &info, uint32_t c, bool big, UInt8 *by
     }
     case Form::kUtf8: {
       if (IsSurrogate(c)) return 0;
-      if (c < 0x80) return bytes[0] = UInt8(c), 1;
+      if (c < 0x80) {
+        bytes[0] = UInt8(c);
+        return 1;
+      }
       if (c < 0x800) {
         bytes[0] = UInt8(0xC0 | (c >> 6)), bytes[1] = UInt8(0x80 | (c & 0x3F));
         return 2;

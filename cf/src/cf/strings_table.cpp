@@ -14,7 +14,8 @@ bool DecodeTable(std::string_view bytes, std::u16string *units) {
   const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   CFStringEncoding encoding = kCFStringEncodingUTF8;
   bool external = false;
-  if (bytes.size() >= 2 && ((byteAt(0) == 0xFE && byteAt(1) == 0xFF) || (byteAt(0) == 0xFF && byteAt(1) == 0xFE))) {
+  if (bytes.size() >= 2 &&
+      ((byteAt(0) == 0xFE && byteAt(1) == 0xFF) || (byteAt(0) == 0xFF && byteAt(1) == 0xFE))) {
     encoding = kCFStringEncodingUTF16;  // the mark decides the byte order and is dropped
     external = true;
   } else if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -28,7 +29,9 @@ bool DecodeTable(std::string_view bytes, std::u16string *units) {
                                                   CFIndex(bytes.size()), encoding, external));
   if (!text) return false;
   units->resize(size_t(CFStringGetLength(text.get())));
-  if (!units->empty()) CFStringGetCharacters(text.get(), CFRangeMake(0, CFIndex(units->size())), reinterpret_cast<UniChar *>(units->data()));
+  if (!units->empty())
+    CFStringGetCharacters(text.get(), CFRangeMake(0, CFIndex(units->size())),
+                          reinterpret_cast<UniChar *>(units->data()));
   return true;
 }
 
@@ -89,7 +92,9 @@ class Scanner {
   }
 
  private:
-  char16_t Peek(size_t ahead) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : char16_t(0); }
+  char16_t Peek(size_t ahead) const {
+    return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : char16_t(0);
+  }
 
   bool ReadQuotedRest(std::u16string *out) {
     while (pos_ < text_.size()) {
@@ -121,7 +126,8 @@ class Scanner {
       case u'u': {
         unsigned value = 0;
         int digits = 0;
-        for (; digits < 4 && HexValue(Peek(0)) >= 0; ++digits) value = value * 16 + unsigned(HexValue(text_[pos_++]));
+        for (; digits < 4 && HexValue(Peek(0)) >= 0; ++digits)
+          value = value * 16 + unsigned(HexValue(text_[pos_++]));
         // "\U" with no digits stands for the letter itself.
         out->push_back(digits == 0 ? c : char16_t(value));
         return;
@@ -145,7 +151,8 @@ class Scanner {
 };
 
 CFStringRef NewUnitsString(const std::u16string &units) {
-  return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar *>(units.data()), CFIndex(units.size()));
+  return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar *>(units.data()),
+                                      CFIndex(units.size()));
 }
 
 void AddPair(CFMutableDictionaryRef table, const std::u16string &key, const std::u16string &value) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -72,6 +73,14 @@ CFURLRef NewUrl(const std::string &text, CFURLRef base) {
   return static_cast<CFURLRef>(ToRef(new Url(text, std::move(*parts), base)));
 }
 
+bool EqualsIgnoringCase(const std::string &text, const char *lower) {
+  size_t i = 0;
+  for (; i < text.size() && lower[i] != '\0'; ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
+  }
+  return i == text.size() && lower[i] == '\0';
+}
+
 // "/a//./b/../c" -> "/a/c": the form a file URL is made of.
 std::string NormalizeFilePath(const std::string &absolutePath) {
   std::vector<std::string> components;
@@ -118,6 +127,12 @@ std::string FileSystemPath(const UrlParts &parts) {
   std::string path = Unescape(parts.path);
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
+}
+
+// Only a file URL on this machine (or a bare path) names something on disk.
+bool IsLocalFile(const UrlParts &parts) {
+  if (parts.scheme && !EqualsIgnoringCase(*parts.scheme, "file")) return false;
+  return !parts.authority || parts.authority->empty() || EqualsIgnoringCase(*parts.authority, "localhost");
 }
 
 std::string LastComponent(const std::string &escapedPath) {
@@ -199,7 +214,9 @@ Boolean CFURLGetFileSystemRepresentation(CFURLRef anURL, Boolean resolveAgainstB
   CFSTANDIN_COUNT_CALL();
   const cfstandin::Url *url = AsUrl(anURL);
   if (url == nullptr || buffer == nullptr || maxBufLen <= 0) return false;
-  const std::string path = cfstandin::FileSystemPath(resolveAgainstBase ? url->Absolute() : url->parts());
+  const cfstandin::UrlParts parts = resolveAgainstBase ? url->Absolute() : url->parts();
+  if (!cfstandin::IsLocalFile(parts)) return false;
+  const std::string path = cfstandin::FileSystemPath(parts);
   if (path.empty() || path.find('\0') != std::string::npos || CFIndex(path.size()) >= maxBufLen) return false;
   std::copy(path.begin(), path.end(), buffer);
   buffer[path.size()] = '\0';

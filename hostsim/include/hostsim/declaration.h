@@ -11,12 +11,12 @@ namespace hostsim {
 
 // How a value of a declared type crosses the call boundary.
 enum class TypeKind {
-  None,     // no type (a procedure's result, an untyped "assigns value")
-  Integer,  // "Integer", "Int64": int64_t
-  Boolean,  // "Boolean": RBBoolean, passed as a signed 8-bit value
-  Int8,     // "Int8": int8_t
-  String,   // "String": REALstring
-  Object,   // any other name (classes, "FolderItem"): REALobject
+  None,         // no type (a procedure's result, an untyped "assigns value")
+  Integer,      // "Integer", "Int64": int64_t
+  Boolean,      // "Boolean": RBBoolean, passed as a signed 8-bit value
+  Int8,         // "Int8": int8_t
+  String,       // "String": REALstring
+  Object,       // any other name (classes, "FolderItem"): REALobject
   Unsupported,  // a scalar the simulator cannot pass ("Double", "Int32", ...)
 };
 

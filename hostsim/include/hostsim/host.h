@@ -137,12 +137,12 @@ struct RaisedException {
 
 // What a call made by host code gave back.
 struct CallResult {
-  bool called = false;  // the host found a member and called it
-  std::string error;    // why it was not called, or what went wrong in the call
+  bool called = false;      // the host found a member and called it
+  std::string error;        // why it was not called, or what went wrong in the call
   std::string declaration;  // the declaration of the member called
-  Object object;        // an object result: host code holds the lock it was handed
-  String string;        // a string result: likewise
-  int64_t integer = 0;  // an Integer result; a Boolean or Int8 result as its signed 8-bit value
+  Object object;            // an object result: host code holds the lock it was handed
+  String string;            // a string result: likewise
+  int64_t integer = 0;      // an Integer result; a Boolean or Int8 result as its signed 8-bit value
   std::optional<RaisedException> exception;  // the call ended with a host exception
   bool ok() const { return called && error.empty() && !exception; }
 };
@@ -166,12 +166,12 @@ struct Lookup {
 // One service call, in order, with the arguments tests look at.
 struct ServiceCall {
   std::string service;
-  std::string text;  // class name, property name, declaration, or the bytes given
+  std::string text;  // class name, property name, declaration, or the bytes built (up to 4096)
   REALobject object = nullptr;
   REALstring string = nullptr;
   uint32_t encoding = 0;
-  int64_t number = 0;  // byte count, integer value, record version
-  bool flag = false;   // the flag of "REALGetStringCFString"
+  int64_t number = 0;             // byte count, integer value, record version
+  bool flag = false;              // the flag of "REALGetStringCFString"
   const void *pointer = nullptr;  // the record or byte pointer passed
   std::string describe() const;
 };

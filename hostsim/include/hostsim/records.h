@@ -96,7 +96,8 @@ struct Registration {
   MethodCopy method;
 };
 
-const char *KindName(RegistrationKind kind);  // "pluginVersion", "class", "classExtension", "module", "method"
+const char *KindName(
+    RegistrationKind kind);  // "pluginVersion", "class", "classExtension", "module", "method"
 
 }  // namespace hostsim
 

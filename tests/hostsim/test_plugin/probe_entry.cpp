@@ -24,14 +24,28 @@ REALmethodDefinition gGlobals[] = {
     {Proc(ProbeTryBuild), nullptr, "ProbeTryBuild(text as string) as integer", 4, 0, nullptr},
     {Proc(ProbeRetain), nullptr, "ProbeRetain(obj as CFObjectKQZ) as integer", 4, 0, nullptr},
     {Proc(ProbeUnlockArgument), nullptr, "ProbeUnlockArgument(obj as CFObjectKQZ)", 4, 0, nullptr},
+    {Proc(ProbeThrow), nullptr, "ProbeThrow as integer", 4, 0, nullptr},
     {Proc(ProbeKindURL), nullptr, "ProbeKind(url as CFURLKQZ) as integer", 4, 0, nullptr},
     {Proc(ProbeKindFile), nullptr, "ProbeKind(file as folderitem) as integer", 4, 0, nullptr},
 };
 
 REALmethodDefinition gMalformed = {Proc(ProbeCount), nullptr, "ProbeBroken(x as) as integer", 4, 0, nullptr};
 
-REALclassDefinition gBaseClass = {13, "ProbeBaseKQZ", "CFObjectKQZ", 8, BaseConstructor, BaseDestructor,
-                                  nullptr, 0, nullptr, 0, 4, nullptr, 0, nullptr, 0};
+REALclassDefinition gBaseClass = {13,
+                                  "ProbeBaseKQZ",
+                                  "CFObjectKQZ",
+                                  8,
+                                  BaseConstructor,
+                                  BaseDestructor,
+                                  nullptr,
+                                  0,
+                                  nullptr,
+                                  0,
+                                  4,
+                                  nullptr,
+                                  0,
+                                  nullptr,
+                                  0};
 
 REALmethodDefinition gProbeMethods[] = {
     {Proc(ProbeConstructorMethod), nullptr, "Constructor", 0x84, 0, nullptr},
@@ -41,19 +55,32 @@ REALmethodDefinition gProbeMethods[] = {
 REALmethodDefinition gProbeShared[] = {
     {Proc(ProbeEvents), nullptr, "Events as String", 4, 0, nullptr},
 };
-REALclassDefinition gProbeClass = {13,      "ProbeKQZ", "ProbeBaseKQZ", 8, ProbeConstructor, ProbeDestructor,
-                                   nullptr, 0,          gProbeMethods,  3, 4,                nullptr,
-                                   0,       gProbeShared, 1};
+REALclassDefinition gProbeClass = {13,
+                                   "ProbeKQZ",
+                                   "ProbeBaseKQZ",
+                                   8,
+                                   ProbeConstructor,
+                                   ProbeDestructor,
+                                   nullptr,
+                                   0,
+                                   gProbeMethods,
+                                   3,
+                                   4,
+                                   nullptr,
+                                   0,
+                                   gProbeShared,
+                                   1};
 
 REALmethodDefinition gAppMethods[] = {{Proc(ProbeWho), nullptr, "ProbeWho as integer", 0x200, 0, nullptr}};
-REALclassDefinition gAppExtension = {13, "Application", nullptr, 0,     nullptr, nullptr, nullptr, 0,
-                                     gAppMethods, 1,     0x200,   nullptr, 0, nullptr, 0};
+REALclassDefinition gAppExtension = {13, "Application", nullptr, 0, nullptr, nullptr, nullptr, 0, gAppMethods,
+                                     1,  0x200,         nullptr, 0, nullptr, 0};
 
 REALattribute gHidden[] = {{"Hidden", ""}};
 REALproperty gSwitch[] = {{"Switch", "Boolean", 0x26, Proc(GetSwitch), Proc(SetSwitch), 1, gHidden}};
 REALmethodDefinition gModuleMethods[] = {
     {Proc(ProbeTwice), nullptr, "ModuleTwice(n as integer) as integer", 0x14, 0, nullptr},
-    {Proc(ProbeWhoModule), nullptr, "ProbeWhoModule(extends ref as ConsoleApplication) as integer", 0x14, 0, nullptr},
+    {Proc(ProbeWhoModule), nullptr, "ProbeWhoModule(extends ref as ConsoleApplication) as integer", 0x14, 0,
+     nullptr},
 };
 REALmoduleDefinition gModule = {13, "ProbeModuleKQZ", gModuleMethods, 2, gSwitch, 1, nullptr, 0, 4};
 

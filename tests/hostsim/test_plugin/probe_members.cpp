@@ -1,4 +1,6 @@
 // The probe plug-in's members: functions that exercise one host behaviour each.
+#include "probe_members.h"
+
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <cmath>
@@ -7,14 +9,13 @@
 #include <stdexcept>
 #include <string>
 
-#include "probe_members.h"
 #include "probe_services.h"
 
 namespace probe {
 namespace {
 
-int64_t gCount = 0;     // fresh in every loaded copy
-std::string gEvents;    // constructor and destructor order
+int64_t gCount = 0;   // fresh in every loaded copy
+std::string gEvents;  // constructor and destructor order
 int8_t gSwitch = 0;
 
 void Event(const char *what) {
@@ -82,6 +83,8 @@ int64_t ProbeRetain(REALobject wrapper) {
 }
 
 void ProbeUnlockArgument(REALobject object) { UnlockObject(object); }
+
+int64_t ProbeThrow() { throw std::runtime_error("escapes"); }
 
 void BaseConstructor(REALobject) { Event("base+"); }
 void BaseDestructor(REALobject) { Event("base-"); }

@@ -20,6 +20,7 @@ void ProbeRaise(REALstring className, REALstring message);
 int64_t ProbeTryBuild(REALstring text);
 int64_t ProbeRetain(REALobject wrapper);
 void ProbeUnlockArgument(REALobject object);
+int64_t ProbeThrow();
 void BaseConstructor(REALobject);
 void BaseDestructor(REALobject);
 void ProbeConstructor(REALobject);

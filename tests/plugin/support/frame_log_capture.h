@@ -2,11 +2,11 @@
 #ifndef KQZ_TESTS_FRAME_LOG_CAPTURE_H
 #define KQZ_TESTS_FRAME_LOG_CAPTURE_H
 
+#include <CFStandIn/Platform.h>
+
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <CFStandIn/Platform.h>
 
 class FrameLogCapture {
  public:

@@ -83,8 +83,9 @@ std::vector<std::string> ModuleArrivals(int32_t recordVersion) {
 }
 
 std::vector<std::string> OneByOneArrivals(int32_t recordVersion) {
-  std::vector<std::string> out = {"pluginVersion:" + std::to_string(recordVersion), "classExtension:Application",
-                                  "classExtension:ConsoleApplication", "class:CFBundleKQZ"};
+  std::vector<std::string> out = {"pluginVersion:" + std::to_string(recordVersion),
+                                  "classExtension:Application", "classExtension:ConsoleApplication",
+                                  "class:CFBundleKQZ"};
   for (const std::string &d : kGlobalDeclarations) out.push_back("method:" + d);
   return out;
 }
@@ -153,8 +154,8 @@ TEST_P(RegistrationByVersion, ReachesTheHostInOrderWithStampsAndFlags) {
     uint32_t flags;
   };
   for (const ExtensionModule &e :
-       {ExtensionModule{"ApplicationCFBundleExtensionKQZ", "MainBundleKQZ(extends ref as Application) as CFBundleKQZ",
-                        0x210},
+       {ExtensionModule{"ApplicationCFBundleExtensionKQZ",
+                        "MainBundleKQZ(extends ref as Application) as CFBundleKQZ", 0x210},
         ExtensionModule{"ConsoleApplicationCFBundleExtensionKQZ",
                         "MainBundleKQZ(extends ref as ConsoleApplication) as CFBundleKQZ", 0x18}}) {
     std::optional<hostsim::ModuleCopy> m = host.findModule(e.name);
@@ -175,20 +176,15 @@ TEST_P(RegistrationByVersion, ReachesTheHostInOrderWithStampsAndFlags) {
             globals->properties[0].received);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, RegistrationByVersion,
-                         ::testing::Values(VersionCase{"None", std::nullopt, 9, false},
-                                           VersionCase{"NaN", kNaN, 9, false},
-                                           VersionCase{"V2011_0", 2011.0, 9, false},
-                                           VersionCase{"V2012_0", 2012.0, 10, false},
-                                           VersionCase{"V2012_99", 2012.99, 10, false},
-                                           VersionCase{"V2013_0", 2013.0, 11, true},
-                                           VersionCase{"V2013_03", 2013.03, 12, true},
-                                           VersionCase{"V2013_04", 2013.04, 13, true},
-                                           VersionCase{"V2015_0", 2015.0, 13, true},
-                                           VersionCase{"V2019_0", 2019.0, 13, true},
-                                           VersionCase{"V2020_02", 2020.02, 13, true},
-                                           VersionCase{"V3000_0", 3000.0, 13, false}),
-                         [](const ::testing::TestParamInfo<VersionCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Versions, RegistrationByVersion,
+    ::testing::Values(VersionCase{"None", std::nullopt, 9, false}, VersionCase{"NaN", kNaN, 9, false},
+                      VersionCase{"V2011_0", 2011.0, 9, false}, VersionCase{"V2012_0", 2012.0, 10, false},
+                      VersionCase{"V2012_99", 2012.99, 10, false}, VersionCase{"V2013_0", 2013.0, 11, true},
+                      VersionCase{"V2013_03", 2013.03, 12, true}, VersionCase{"V2013_04", 2013.04, 13, true},
+                      VersionCase{"V2015_0", 2015.0, 13, true}, VersionCase{"V2019_0", 2019.0, 13, true},
+                      VersionCase{"V2020_02", 2020.02, 13, true}, VersionCase{"V3000_0", 3000.0, 13, false}),
+    [](const ::testing::TestParamInfo<VersionCase> &info) { return std::string(info.param.name); });
 
 TEST(RegistrationWithoutResolver, RegistersNothing) {
   hostsim::Host host;
@@ -236,17 +232,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MissingCase{"NoRegisterMethod", HostConfig{}.withVersion(2012.0).lacks("PluginRegisterMethod"),
                     Without(OneByOneArrivals(10), "method:"), "PluginRegisterMethod", 6},
-        MissingCase{"NoRegisterModule", HostConfig{}.withVersion(2015.0).lacks("PluginRegisterModule"),
-                    {"pluginVersion:13", "class:CFBundleKQZ"}, "PluginRegisterModule", 3},
+        MissingCase{"NoRegisterModule",
+                    HostConfig{}.withVersion(2015.0).lacks("PluginRegisterModule"),
+                    {"pluginVersion:13", "class:CFBundleKQZ"},
+                    "PluginRegisterModule",
+                    3},
         MissingCase{"NoRegisterClass", HostConfig{}.withVersion(2015.0).lacks("PluginRegisterClass"),
                     Without(ModuleArrivals(13), "class:"), "PluginRegisterClass", 1},
-        MissingCase{"NoRegisterClassExtension", HostConfig{}.withVersion(2011.0).lacks("PluginRegisterClassExtension"),
+        MissingCase{"NoRegisterClassExtension",
+                    HostConfig{}.withVersion(2011.0).lacks("PluginRegisterClassExtension"),
                     Without(OneByOneArrivals(9), "classExtension:"), "PluginRegisterClassExtension", 2},
         MissingCase{"NoPluginVersion", HostConfig{}.withVersion(2015.0).lacks("RegisterPluginVersion"),
                     Without(ModuleArrivals(13), "pluginVersion:"), "RegisterPluginVersion", 1},
-        MissingCase{"NoVersionService", HostConfig{}.withoutVersion(), OneByOneArrivals(9), "REALGetRBVersion", 1},
-        MissingCase{"NullModuleRegistration", HostConfig{}.withVersion(2015.0).answersNull("PluginRegisterModule"),
-                    {"pluginVersion:13", "class:CFBundleKQZ"}, "PluginRegisterModule", 1}),
+        MissingCase{"NoVersionService", HostConfig{}.withoutVersion(), OneByOneArrivals(9),
+                    "REALGetRBVersion", 1},
+        MissingCase{"NullModuleRegistration",
+                    HostConfig{}.withVersion(2015.0).answersNull("PluginRegisterModule"),
+                    {"pluginVersion:13", "class:CFBundleKQZ"},
+                    "PluginRegisterModule",
+                    1}),
     [](const ::testing::TestParamInfo<MissingCase> &info) { return std::string(info.param.name); });
 
 struct ThrowingCase {
@@ -258,7 +262,8 @@ class RegistrationWithThrowingServices : public ::testing::TestWithParam<Throwin
 
 // A service that throws at load must not unwind into the host.
 TEST_P(RegistrationWithThrowingServices, EndTheLoadQuietly) {
-  hostsim::Host host(HostConfig{}.withVersion(2015.0).throwsValue(GetParam().service, std::runtime_error("load")));
+  hostsim::Host host(
+      HostConfig{}.withVersion(2015.0).throwsValue(GetParam().service, std::runtime_error("load")));
 
   hostsim::LoadResult loaded = host.load(KQZ_PLUGIN_PATH);
 
@@ -267,7 +272,8 @@ TEST_P(RegistrationWithThrowingServices, EndTheLoadQuietly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, RegistrationWithThrowingServices,
-                         ::testing::Values(ThrowingCase{"REALGetRBVersion", 0}, ThrowingCase{"RegisterPluginVersion", 0},
+                         ::testing::Values(ThrowingCase{"REALGetRBVersion", 0},
+                                           ThrowingCase{"RegisterPluginVersion", 0},
                                            ThrowingCase{"PluginRegisterModule", 1},
                                            ThrowingCase{"PluginRegisterClass", 3}));
 
@@ -303,14 +309,15 @@ const char kMethodWarning[] = "KQZ Debug: Warning: Failed to allocate memory for
 // globals module: record, method array, name.
 INSTANTIATE_TEST_SUITE_P(
     Allocations, RegistrationWithAllocationFailures,
-    ::testing::Values(AllocationCase{0, Without(ModuleArrivals(13), "module:Application"), kModuleWarning},
-                      AllocationCase{1, Without(ModuleArrivals(13), "module:Application"), kMethodWarning},
-                      AllocationCase{3, Without(ModuleArrivals(13), "module:Application"), kModuleWarning},
-                      AllocationCase{4, Without(ModuleArrivals(13), "module:Console"), kModuleWarning},
-                      AllocationCase{5, Without(ModuleArrivals(13), "module:Console"), kMethodWarning},
-                      AllocationCase{8, Without(ModuleArrivals(13), "module:CFBundleGlobals"), kModuleWarning},
-                      AllocationCase{9, Without(ModuleArrivals(13), "module:CFBundleGlobals"), kMethodWarning},
-                      AllocationCase{10, Without(ModuleArrivals(13), "module:CFBundleGlobals"), kModuleWarning}));
+    ::testing::Values(
+        AllocationCase{0, Without(ModuleArrivals(13), "module:Application"), kModuleWarning},
+        AllocationCase{1, Without(ModuleArrivals(13), "module:Application"), kMethodWarning},
+        AllocationCase{3, Without(ModuleArrivals(13), "module:Application"), kModuleWarning},
+        AllocationCase{4, Without(ModuleArrivals(13), "module:Console"), kModuleWarning},
+        AllocationCase{5, Without(ModuleArrivals(13), "module:Console"), kMethodWarning},
+        AllocationCase{8, Without(ModuleArrivals(13), "module:CFBundleGlobals"), kModuleWarning},
+        AllocationCase{9, Without(ModuleArrivals(13), "module:CFBundleGlobals"), kMethodWarning},
+        AllocationCase{10, Without(ModuleArrivals(13), "module:CFBundleGlobals"), kModuleWarning}));
 
 struct SwitchCase {
   const char *value;
@@ -348,11 +355,12 @@ TEST(DebugSwitchProperty, IsOneSwitchSharedByTheThreeModules) {
   for (Step step : {Step{"ApplicationCFBundleExtensionKQZ", 2, 1}, Step{"CFBundleGlobalsKQZ", 0, 0},
                     Step{"ConsoleApplicationCFBundleExtensionKQZ", -1, 1}}) {
     ASSERT_TRUE(host.setProperty(step.setOn, "Debugging", hostsim::Arg::integer(step.value)).ok());
-    for (const char *module :
-         {"CFBundleGlobalsKQZ", "ApplicationCFBundleExtensionKQZ", "ConsoleApplicationCFBundleExtensionKQZ"}) {
+    for (const char *module : {"CFBundleGlobalsKQZ", "ApplicationCFBundleExtensionKQZ",
+                               "ConsoleApplicationCFBundleExtensionKQZ"}) {
       hostsim::CallResult read = host.getProperty(module, "Debugging");
       ASSERT_TRUE(read.ok()) << read.error;
-      EXPECT_EQ(read.integer, step.read) << "set " << step.value << " on " << step.setOn << ", read on " << module;
+      EXPECT_EQ(read.integer, step.read)
+          << "set " << step.value << " on " << step.setOn << ", read on " << module;
     }
   }
 }

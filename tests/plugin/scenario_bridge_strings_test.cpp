@@ -1,0 +1,150 @@
+// The string and exception bridge inside the loaded plug-in: the byte path's
+// lock guard on a host without "REALLockString", and internal exceptions
+// from the host's string services turned into host exceptions of the call.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "hostsim/host.h"
+#include "support/bundle_tree.h"
+#include "support/frame_log_capture.h"
+
+namespace {
+
+using hostsim::HostConfig;
+
+struct GuardCase {
+  const char *name;
+  HostConfig config;
+  bool created;
+};
+
+class ByteLockGuard : public ::testing::TestWithParam<GuardCase> {};
+
+// The FolderItem's path goes through the byte path (the host does not
+// convert); the guard must never unlock a lock it did not take.
+TEST_P(ByteLockGuard, LeavesTheHostsLocksBalanced) {
+  BundleTree tree;
+  hostsim::Host host(GetParam().config);
+  ASSERT_TRUE(host.load(KQZ_PLUGIN_PATH).ok);
+  hostsim::Object file = host.newFolderItem(tree.path().string());
+
+  hostsim::CallResult created = host.callGlobal("CreateBundleKQZ", {file});
+
+  ASSERT_TRUE(created.called) << created.error;
+  EXPECT_FALSE(created.exception);
+  EXPECT_EQ(static_cast<bool>(created.object), GetParam().created);
+  EXPECT_GE(host.callCount("StringGetCString"), 1) << "the byte path ran";
+  created = {};
+  file = {};
+  hostsim::Audit audit = host.audit();
+  EXPECT_TRUE(audit.clean()) << audit.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hosts, ByteLockGuard,
+    ::testing::Values(
+        GuardCase{"WithLocks", HostConfig{}.withVersion(2015.0).answersNull("REALGetStringCFString"), true},
+        GuardCase{
+            "WithoutLockString",
+            HostConfig{}.withVersion(2015.0).answersNull("REALGetStringCFString").lacks("REALLockString"),
+            true},
+        GuardCase{
+            "OldHostWithoutLockString",
+            HostConfig{}.withVersion(2011.0).answersNull("REALGetStringCFString").lacks("REALLockString"),
+            true},
+        // No byte count: CoreFoundation gets an empty path, no bundle.
+        GuardCase{"WithoutLenB",
+                  HostConfig{}
+                      .withVersion(2015.0)
+                      .answersNull("REALGetStringCFString")
+                      .lacks("REALLoadGlobalMethod"),
+                  false}),
+    [](const ::testing::TestParamInfo<GuardCase> &info) { return std::string(info.param.name); });
+
+class ScopedDebugEnv {
+ public:
+  explicit ScopedDebugEnv(const char *value) {
+    if (const char *old = std::getenv("KQZDEBUG")) saved_ = old;
+    if (value != nullptr) {
+      setenv("KQZDEBUG", value, 1);
+    } else {
+      unsetenv("KQZDEBUG");
+    }
+  }
+  ~ScopedDebugEnv() {
+    if (saved_) {
+      setenv("KQZDEBUG", saved_->c_str(), 1);
+    } else {
+      unsetenv("KQZDEBUG");
+    }
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+struct ThrowCase {
+  const char *name;
+  std::exception_ptr thrown;
+  const char *debugEnv;
+  const char *hostClass;
+  std::vector<std::string> messages;
+};
+
+class ThrowingStringService : public ::testing::TestWithParam<ThrowCase> {};
+
+// Every string build throws, so the package code cannot be built, nor the
+// exception's message: the call ends with the host exception, Message nil.
+TEST_P(ThrowingStringService, EndsTheCallWithAHostExceptionAndNil) {
+  const ThrowCase &c = GetParam();
+  BundleTreeOptions options;
+  options.pkgInfo = "APPLKQZ!";
+  BundleTree tree(options);
+  ScopedDebugEnv debug(c.debugEnv);
+  hostsim::Host host(HostConfig{}.withVersion(2015.0));
+  ASSERT_TRUE(host.load(KQZ_PLUGIN_PATH).ok);
+  hostsim::Object file = host.newFolderItem(tree.path().string());
+  hostsim::CallResult bundle = host.callGlobal("CreateBundleKQZ", {file});
+  ASSERT_TRUE(bundle.object) << bundle.error;
+  host.setService("REALBuildStringWithEncoding", {hostsim::ServiceMode::Throws, c.thrown, 0});
+  FrameLogCapture log;
+
+  hostsim::CallResult type = host.callMethod(bundle.object, "PackageMacType");
+
+  ASSERT_TRUE(type.called) << type.error;
+  EXPECT_FALSE(type.string);
+  ASSERT_TRUE(type.exception);
+  EXPECT_EQ(type.exception->className, c.hostClass);
+  EXPECT_FALSE(type.exception->message) << *type.exception->message;
+  EXPECT_EQ(type.exception->errorNumber, 0);
+  EXPECT_EQ(log.messages(), c.messages);
+  type = {};
+  bundle = {};
+  file = {};
+  hostsim::Audit audit = host.audit();
+  EXPECT_TRUE(audit.objectsLockedByPlugin.empty() && audit.stringsLockedByPlugin.empty()) << audit.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exceptions, ThrowingStringService,
+    ::testing::Values(
+        ThrowCase{"OutOfRange",
+                  std::make_exception_ptr(std::out_of_range("index")),
+                  nullptr,
+                  "OutOfBoundsException",
+                  {}},
+        ThrowCase{"BadAlloc", std::make_exception_ptr(std::bad_alloc()), "1", "OutOfMemoryException", {}},
+        ThrowCase{"IntegerQuiet", std::make_exception_ptr(7), nullptr, "RuntimeException", {}},
+        ThrowCase{"IntegerDebugging",
+                  std::make_exception_ptr(7),
+                  "yes",
+                  "RuntimeException",
+                  {"KQZ Debug: Unnamed C++ Exception."}}),
+    [](const ::testing::TestParamInfo<ThrowCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
