@@ -22,7 +22,8 @@ cmake --build "$dir" -j"$(nproc)"
 
 # What ctest runs: a GoogleTest executable once, whole (not once per test); any
 # other program with its own arguments. Scripts are skipped: memcheck is for
-# our binaries. One line each: working folder, then the command, tab-separated.
+# our binaries. One line each, tab-separated: working folder, the test's
+# environment settings (each as ENV:NAME=value), then the command.
 mapfile -t runs < <(ctest --test-dir "$dir" --show-only=json-v1 | python3 -c '
 import json, sys
 runs = {}
@@ -34,9 +35,10 @@ for test in json.load(sys.stdin).get("tests", []):
         if f.read(4) != b"\x7fELF":
             continue
     cwd = next((p["value"] for p in test.get("properties", []) if p["name"] == "WORKING_DIRECTORY"), ".")
+    env = next((p["value"] for p in test.get("properties", []) if p["name"] == "ENVIRONMENT"), [])
     if any(a.startswith("--gtest_filter") for a in command[1:]):
         command = [command[0], "--gtest_brief=1"]
-    runs.setdefault(tuple(command), cwd)
+    runs.setdefault(tuple(["ENV:" + e for e in env] + command), cwd)
 for command, cwd in sorted(runs.items()):
     print("\t".join([cwd] + list(command)))
 ')
@@ -45,7 +47,7 @@ if [ $# -gt 0 ]; then
   for run in "${runs[@]}"; do
     IFS=$'\t' read -r -a fields <<<"$run"
     for want in "$@"; do
-      [ "$(basename "${fields[1]}")" = "$want" ] && kept+=("$run")
+      [[ "$run" == *"/$want"$'\t'* || "$run" == *"/$want" ]] && kept+=("$run")
     done
   done
   runs=("${kept[@]}")
@@ -54,10 +56,15 @@ fi
 
 logs="$(cd "$dir" && pwd)/valgrind"
 mkdir -p "$logs"
-run_one() {  # label, working folder, command...
+run_one() {  # label, working folder, ENV:settings..., command...
   local label=$1 cwd=$2
   shift 2
-  (cd "$cwd" && valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+  local -a settings=()
+  while [ $# -gt 0 ] && [[ "$1" == ENV:* ]]; do
+    settings+=("${1#ENV:}")
+    shift
+  done
+  (cd "$cwd" && for s in "${settings[@]}"; do export "$s"; done && valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
       --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
       --track-origins=yes --num-callers=30 --suppressions="$supp" \
       --trace-children=yes --trace-children-skip='/bin/*,/usr/bin/*,/usr/sbin/*' \
@@ -86,7 +93,9 @@ n=0
 for run in "${runs[@]}"; do
   IFS=$'\t' read -r -a fields <<<"$run"
   n=$((n + 1))
-  label="$(basename "${fields[1]}")-$n"
+  exe=
+  for f in "${fields[@]:1}"; do [[ "$f" == ENV:* ]] || { exe=$f; break; }; done
+  label="$(basename "$exe")-$n"
   run_one "$label" "${fields[@]}" &
   pids+=($!)
   names+=("$label")
