@@ -96,12 +96,14 @@ void BM_Bundles_FromDirectory(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
-// GetAllBundlesKQZ while the folder's bundles are alive.
+// GetAllBundlesKQZ while the folder's bundles are alive. The cost is per
+// bundle in the array: bundles kept alive by earlier calls count too.
 void BM_Bundles_GetAll(benchmark::State &state) {
   benchhost::Install(2020.0);
   const auto count = static_cast<CFIndex>(state.range(0));
   CFURLRef url = benchtree::CopyDirectoryURL(benchtree::BundleFolder(static_cast<int>(count)));
   CFArrayRef held = CFBundleCreateBundlesFromDirectory(nullptr, url, nullptr);
+  int64_t listed = 0;
   for (auto _ : state) {
     REALobject array = GetAllBundles();
     auto bundles = static_cast<CFArrayRef>(benchhost::RefOf(array));
@@ -110,11 +112,12 @@ void BM_Bundles_GetAll(benchmark::State &state) {
       benchhost::Unlock(array);
       break;
     }
+    listed += CFArrayGetCount(bundles);
     benchhost::Unlock(array);
   }
   if (held != nullptr) CFRelease(held);
   CFRelease(url);
-  state.SetItemsProcessed(state.iterations() * count);
+  state.SetItemsProcessed(listed);
 }
 
 }  // namespace

@@ -13,9 +13,12 @@ void REALRegisterClassExtension(REALclassDefinition *definition) {
   if (auto proc = pRegisterClassExtension.get()) proc(definition);
 }
 
-void REALRegisterModule(REALmoduleDefinition *module) {
+bool REALRegisterModule(REALmoduleDefinition *module) {
   static HostService<PluginRegisterModuleProc> pRegisterModule("PluginRegisterModule");
-  if (auto proc = pRegisterModule.get()) proc(module);
+  auto proc = pRegisterModule.get();
+  if (proc == nullptr) return false;
+  proc(module);
+  return true;
 }
 
 void REALRegisterMethod(REALmethodDefinition *method) {

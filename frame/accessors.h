@@ -11,7 +11,8 @@
 
 void REALRegisterClass(REALclassDefinition *definition);
 void REALRegisterClassExtension(REALclassDefinition *definition);
-void REALRegisterModule(REALmoduleDefinition *module);
+// True when the host had the service (and so took the module).
+bool REALRegisterModule(REALmoduleDefinition *module);
 void REALRegisterMethod(REALmethodDefinition *method);
 
 REALobject REALnewInstance(const char *className);

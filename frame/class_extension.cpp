@@ -113,13 +113,11 @@ void MyREALRegisterClassExtension(REALclassDefinition *extension) {
   char name[kModuleNameBufferSize] = {};
   std::snprintf(name, sizeof name, "%s%s%s", extension->name, gpartname, "ExtensionKQZ");
 
-  // Kept even when a later step fails: NewModule refers to it.
-  NewModule = static_cast<REALmoduleDefinition *>(platform::AllocateZeroed(1, sizeof(REALmoduleDefinition)));
-  if (NewModule == nullptr) {
+  PendingModule module;
+  if (!module) {
     LogAllocationWarning(kModuleAllocationWarning);
     return;
   }
-  REALmoduleDefinition *module = NewModule;
 
   int64_t count = CountModuleMethods(*extension);
   ZeroedPtr<REALmethodDefinition> methods;
@@ -146,11 +144,13 @@ void MyREALRegisterClassExtension(REALclassDefinition *extension) {
     }
   }
 
-  if (!FillModule(module, name, methods.get(), count)) {
+  if (!FillModule(module.get(), name, methods.get(), count)) {
     LogAllocationWarning(kModuleAllocationWarning);
     return;
   }
+  if (!FixAndRegisterModule(module.get())) return;
+  // The host keeps the record, its array and their texts for good.
   made.handedOver = true;
-  methods.release();  // the host keeps the array and its texts for good
-  FixAndRegisterModule(module);
+  methods.release();
+  module.handOver();
 }

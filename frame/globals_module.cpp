@@ -12,9 +12,8 @@ void RegisterGlobalsModule() {
   char name[kModuleNameBufferSize] = {};
   std::snprintf(name, sizeof name, "%s%s", gpartname, "GlobalsKQZ");
 
-  // Kept even when a later step fails: NewModule refers to it.
-  NewModule = static_cast<REALmoduleDefinition *>(platform::AllocateZeroed(1, sizeof(REALmoduleDefinition)));
-  if (NewModule == nullptr) {
+  PendingModule module;
+  if (!module) {
     LogAllocationWarning(kModuleAllocationWarning);
     return;
   }
@@ -29,10 +28,12 @@ void RegisterGlobalsModule() {
     methods.get()[i] = globalBundleMethods[i];
     methods.get()[i].mFlags |= kModuleMethodBit;
   }
-  if (!FillModule(NewModule, name, methods.get(), kGlobalBundleMethodCount)) {
+  if (!FillModule(module.get(), name, methods.get(), kGlobalBundleMethodCount)) {
     LogAllocationWarning(kModuleAllocationWarning);
     return;
   }
-  methods.release();  // the host keeps the array for good
-  FixAndRegisterModule(NewModule);
+  if (!FixAndRegisterModule(module.get())) return;
+  // The host keeps the record and its array for good.
+  methods.release();
+  module.handOver();
 }

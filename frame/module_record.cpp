@@ -1,4 +1,4 @@
-// Filling, fixing and registering the modules built at load.
+// Allocating, filling, fixing and registering the modules built at load.
 #include "frame/module_record.h"
 
 #include "frame/accessors.h"
@@ -10,12 +10,25 @@
 
 void LogAllocationWarning(const char *warning) { LogMessageX("%s%s", kDebugPrefix, warning); }
 
+PendingModule::PendingModule()
+    : module_(
+          static_cast<REALmoduleDefinition *>(platform::AllocateZeroed(1, sizeof(REALmoduleDefinition)))) {
+  NewModule = module_;
+}
+
+PendingModule::~PendingModule() {
+  if (module_ == nullptr) return;
+  if (NewModule == module_) NewModule = nullptr;
+  platform::Free(const_cast<char *>(module_->name));
+  platform::Free(module_);
+}
+
 bool FillModule(REALmoduleDefinition *module, const char *name, REALmethodDefinition *methods,
                 int64_t count) {
   ZeroedPtr<char> nameCopy = CopyText(name);
   if (!nameCopy) return false;
   module->version = CurrentREALControlVersion;
-  module->name = nameCopy.release();  // the host keeps it for good
+  module->name = nameCopy.release();  // owned by the record from here on
   module->methods = methods;
   module->methodCount = count;
   module->properties = DebuggingSharedProperties;
@@ -24,9 +37,9 @@ bool FillModule(REALmoduleDefinition *module, const char *name, REALmethodDefini
   return true;
 }
 
-void FixAndRegisterModule(REALmoduleDefinition *module) {
+bool FixAndRegisterModule(REALmoduleDefinition *module) {
   MarkProtected(module);
   FixFlags(module->methods, module->methodCount);
   FixFlags(module->properties, module->propertyCount);
-  REALRegisterModule(module);
+  return REALRegisterModule(module);
 }

@@ -1,5 +1,5 @@
-// What every module built at load shares: its name buffer, its fill, and the
-// fix-ups before it is registered.
+// What every module built at load shares: its record from allocation until
+// the host has it, its fill, and the fix-ups before it is registered.
 #ifndef KQZ_FRAME_MODULE_RECORD_H
 #define KQZ_FRAME_MODULE_RECORD_H
 
@@ -20,12 +20,31 @@ inline constexpr char kMethodAllocationWarning[] =
 // Logs one of the two allocation warnings (always, switch or not).
 void LogAllocationWarning(const char *warning);
 
-// Fills a zeroed module record: a heap copy of `name`, the methods, the
+// A zeroed module record, stored in NewModule. Unless handed over, it is
+// released with its name on the way out, and NewModule cleared: a module the
+// host never took is never used again.
+class PendingModule {
+ public:
+  PendingModule();
+  ~PendingModule();
+  PendingModule(const PendingModule &) = delete;
+  PendingModule &operator=(const PendingModule &) = delete;
+
+  explicit operator bool() const { return module_ != nullptr; }
+  REALmoduleDefinition *get() const { return module_; }
+  void handOver() { module_ = nullptr; }
+
+ private:
+  REALmoduleDefinition *module_;
+};
+
+// Fills the module record: a heap copy of `name`, the methods, the
 // "Debugging" property, flags 4, the record version. False (nothing taken
 // over) when the name copy cannot be allocated.
 bool FillModule(REALmoduleDefinition *module, const char *name, REALmethodDefinition *methods, int64_t count);
 
 // MarkProtected, the method and property fix-ups, then "PluginRegisterModule".
-void FixAndRegisterModule(REALmoduleDefinition *module);
+// False when the host lacks that service.
+bool FixAndRegisterModule(REALmoduleDefinition *module);
 
 #endif

@@ -35,7 +35,7 @@ mkdir -p "$out"
 for bin in "${binaries[@]}"; do
   echo "== $bin" >&2
   "$build/bench/$bin" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
-    --benchmark_min_time="$min_time" --benchmark_enable_random_interleaving=true --benchmark_out="$out/$bin.json" --benchmark_out_format=json >&2
+    --benchmark_min_time="$min_time" --benchmark_out="$out/$bin.json" --benchmark_out_format=json >&2
 done
 
 echo

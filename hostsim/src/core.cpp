@@ -63,7 +63,7 @@ void *Core::Resolve(const char *name) {
 void Core::LogCall(ServiceCall call) {
   std::lock_guard<std::mutex> lock(logMutex_);
   ++callCounts_[call.service];
-  calls_.push_back(std::move(call));
+  if (config.keepCallLog) calls_.push_back(std::move(call));
 }
 
 void Core::Fault(std::string text) {

@@ -122,6 +122,28 @@ TEST(PlistInfoBrokenTest, BrokenFilesGiveAnEmptyDictionary) {
        std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string>"
                    "</array></plist>")},
       {"a directory in its place", std::nullopt},
+      // Text with a NUL inside: libplist would abort the process on these.
+      {"xml string with a NUL",
+       std::string("<?xml version=\"1.0\"?><plist><dict><key>k</key><string>a\0b</string>"
+                   "</dict></plist>",
+                   81)},
+      {"binary key with a NUL",
+       std::string(
+           "bplist00\xd1\x01\x02\x53\x61\x00\x62\x51\x78\x08\x0b\x0f\x00\x00\x00\x00\x00\x00\x01\x01"
+           "\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+           "\x11",
+           52)},
+      {"binary UTF-16 value with a NUL",
+       std::string(
+           "bplist00\xd1\x01\x02\x51\x6b\x63\x00\x76\x00\xe9\x00\x00\x08\x0b\x0d\x00\x00\x00\x00\x00\x00"
+           "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+           "\x00\x00\x14",
+           55)},
+      {"binary offset table out of bounds",
+       std::string(
+           "bplist00\xd1\x01\x02\x51\x6b\x51\x76\x08\x0b\x0d\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00"
+           "\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\xff\xff",
+           50)},
   };
   for (const Case &c : cases) {
     TempTree tree;

@@ -83,6 +83,13 @@ TEST_F(ProbeTest, LooksUpAreLoggedInOrderWithCounts) {
   EXPECT_EQ(host->callCount("PluginRegisterMethod"), 0);
 }
 
+TEST_F(ProbeTest, WithoutTheCallLogCallsAreStillCounted) {
+  Load(HostConfig{}.withoutCallLog());
+  EXPECT_EQ(Integer(host->callGlobal("ProbeTryBuild", {Text("abc")})), 1);
+  EXPECT_TRUE(host->calls().empty());
+  EXPECT_EQ(host->callCount(kBuild), 1);
+}
+
 TEST_F(ProbeTest, CallLogCarriesTheArgumentsTestsLookAt) {
   Load();
   host->clearLogs();

@@ -246,11 +246,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Without(ModuleArrivals(13), "pluginVersion:"), "RegisterPluginVersion", 1},
         MissingCase{"NoVersionService", HostConfig{}.withoutVersion(), OneByOneArrivals(9),
                     "REALGetRBVersion", 1},
-        MissingCase{"NullModuleRegistration",
-                    HostConfig{}.withVersion(2015.0).answersNull("PluginRegisterModule"),
-                    {"pluginVersion:13", "class:CFBundleKQZ"},
-                    "PluginRegisterModule",
-                    1}),
+        // A service once found stays cached: asked once for the three modules.
+        MissingCase{"ModuleServiceCached", HostConfig{}.withVersion(2015.0), ModuleArrivals(13),
+                    "PluginRegisterModule", 1}),
     [](const ::testing::TestParamInfo<MissingCase> &info) { return std::string(info.param.name); });
 
 struct ThrowingCase {

@@ -52,7 +52,7 @@ TEST_P(Utf32Conversion, WritesUnitsAndAZero) {
   const Utf32Case &c = GetParam();
   // Offset by one byte: points are read without an alignment assumption.
   std::vector<unsigned char> bytes(4 * c.points.size() + 1);
-  std::memcpy(bytes.data() + 1, c.points.data(), 4 * c.points.size());
+  if (!c.points.empty()) std::memcpy(bytes.data() + 1, c.points.data(), 4 * c.points.size());
   std::vector<uint16_t> out(2 * c.points.size() + 1, 0xAAAA);
 
   size_t written = ConvertUTF32ToUTF16(bytes.data() + 1, c.points.size(), out.data());

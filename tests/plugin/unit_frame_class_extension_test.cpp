@@ -250,6 +250,7 @@ TEST_P(ExtensionAllocationFailures, AreLoggedAsWrittenAndRegisterNothing) {
 
   EXPECT_EQ(log.messages(), GetParam().messages);
   EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 0);
+  EXPECT_EQ(NewModule, nullptr) << "the half-built module is released";
 }
 
 const char kModuleWarning[] = "KQZ Debug: Warning: Failed to allocate memory for module definition.";

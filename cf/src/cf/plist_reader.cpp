@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bundle_files.h"
+#include "plist_text_check.h"
 #include "runtime.h"
 
 namespace cfstandin::bundle {
@@ -81,18 +82,19 @@ CFTypeRef ConvertScalar(plist_t node) {
       return CFNumberCreate(nullptr, kCFNumberFloat64Type, &value);
     }
     case PLIST_STRING: {
-      char *raw = nullptr;
-      plist_get_string_val(node, &raw);
-      CText text(raw);
-      return text ? NewStringFromText(text.get()) : nullptr;
+      // The pointer form: libplist's copying form aborts on a NUL inside.
+      uint64_t length = 0;
+      const char *text = plist_get_string_ptr(node, &length);
+      if (text == nullptr || length > uint64_t(std::numeric_limits<CFIndex>::max())) return nullptr;
+      return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(text), CFIndex(length),
+                                     kCFStringEncodingUTF8, false);
     }
     case PLIST_DATA: {
-      char *raw = nullptr;
       uint64_t length = 0;
-      plist_get_data_val(node, &raw, &length);
-      CText bytes(raw);
+      const char *bytes = plist_get_data_ptr(node, &length);
       if (length > uint64_t(std::numeric_limits<CFIndex>::max())) return nullptr;
-      return CFDataCreate(nullptr, reinterpret_cast<const UInt8 *>(bytes.get()), CFIndex(bytes ? length : 0));
+      return CFDataCreate(nullptr, reinterpret_cast<const UInt8 *>(bytes),
+                          bytes != nullptr ? CFIndex(length) : 0);
     }
     case PLIST_DATE: {
       int32_t seconds = 0;
@@ -132,7 +134,8 @@ bool LooksLikePropertyList(std::string_view bytes) {
 }
 
 CFTypeRef ReadPropertyList(std::string_view bytes) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
+  if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max() || !IsSafeToParse(bytes))
+    return nullptr;
   UncountedScope quiet;
   plist_t root = nullptr;
   plist_from_memory(bytes.data(), uint32_t(bytes.size()), &root);

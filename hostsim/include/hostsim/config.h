@@ -46,6 +46,9 @@ struct HostConfig {
   std::map<std::string, ServiceBehaviour> services;  // by service name; missing: Present
   std::map<std::string, bool> siblingPresent;        // missing: present
   std::map<std::string, TagStamp> tagStamps;         // missing: stamps kCFObjectTag
+  // False: service calls are counted but not kept one by one (long benchmark
+  // and fuzz runs); look-ups are always kept.
+  bool keepCallLog = true;
 
   HostConfig &withVersion(double v) {
     version = v;
@@ -71,6 +74,10 @@ struct HostConfig {
   template <class E>
   HostConfig &throwsValue(const std::string &service, E e, int64_t workingCalls = 0) {
     return throws(service, std::make_exception_ptr(std::move(e)), workingCalls);
+  }
+  HostConfig &withoutCallLog() {
+    keepCallLog = false;
+    return *this;
   }
   HostConfig &withoutSibling(const std::string &className) {
     siblingPresent[className] = false;
