@@ -94,6 +94,17 @@ def fit_slope(xs, ys):
     return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sxx
 
 
+def names_of(r):
+    """Every benchmark a ratio reads."""
+    if r.kind == "flat":
+        return list(r.subject)
+    if r.kind == "slope":
+        return [f"{f}/{row}" for f in (r.subject, r.baseline) for row in r.rows]
+    if r.kind == "counter":
+        return [r.subject]
+    return [r.subject, r.baseline]
+
+
 def evaluate(r, results):
     """(value, detail) or (None, why)."""
     def get(name):
@@ -157,6 +168,9 @@ def main():
         print("| ratio | value | target | result | detail |")
         print("|---|---|---|---|---|")
     for r in RATIOS:
+        # A ratio none of whose benchmarks ran (another binary) is left out.
+        if not any(n in results for n in names_of(r)):
+            continue
         value, detail = evaluate(r, results)
         if value is None:
             verdict, shown = "n/a", "-"

@@ -148,9 +148,18 @@ void MyREALRegisterClassExtension(REALclassDefinition *extension) {
     LogAllocationWarning(kModuleAllocationWarning);
     return;
   }
-  if (!FixAndRegisterModule(module.get())) return;
-  // The host keeps the record, its array and their texts for good.
-  made.handedOver = true;
-  methods.release();
-  module.handOver();
+  // The host keeps the record, its array and their texts for good; also when
+  // its registration throws, as it may hold them already.
+  auto handOver = [&] {
+    made.handedOver = true;
+    methods.release();
+    module.handOver();
+  };
+  try {
+    if (!FixAndRegisterModule(module.get())) return;
+  } catch (...) {
+    handOver();
+    throw;
+  }
+  handOver();
 }

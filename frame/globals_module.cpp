@@ -32,8 +32,17 @@ void RegisterGlobalsModule() {
     LogAllocationWarning(kModuleAllocationWarning);
     return;
   }
-  if (!FixAndRegisterModule(module.get())) return;
-  // The host keeps the record and its array for good.
-  methods.release();
-  module.handOver();
+  // The host keeps the record and its array for good; also when its
+  // registration throws, as it may hold them already.
+  auto handOver = [&] {
+    methods.release();
+    module.handOver();
+  };
+  try {
+    if (!FixAndRegisterModule(module.get())) return;
+  } catch (...) {
+    handOver();
+    throw;
+  }
+  handOver();
 }

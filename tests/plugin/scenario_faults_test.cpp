@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -366,8 +367,33 @@ class LoadAllocationFaults : public ::testing::Test, protected FaultFixture {
   }
 };
 
-TEST_F(LoadAllocationFaults, EachAllocationFailingInTurnCostsOneModuleAndIsLogged) {
-  // How many zeroed allocations a clean load makes on a module host.
+// The allocations of a module host's load, in the order the modules are
+// built (record, method array, declarations, name copy; the globals module
+// shares the declarations of its static table), and what each failure costs.
+struct LoadAllocation {
+  const char *lostModule;
+  const char *warning;  // after the prefix; null: nothing is logged
+};
+constexpr const char *kApplicationModule = "ApplicationCFBundleExtensionKQZ";
+constexpr const char *kConsoleModule = "ConsoleApplicationCFBundleExtensionKQZ";
+constexpr const char *kGlobalsModule = "CFBundleGlobalsKQZ";
+constexpr const char *kModuleWarning = "Warning: Failed to allocate memory for module definition.";
+constexpr const char *kMethodsWarning = "Warning: Failed to allocate memory for method definitions.";
+const LoadAllocation kLoadAllocations[] = {
+    {kApplicationModule, kModuleWarning},
+    {kApplicationModule, kMethodsWarning},
+    {kApplicationModule, nullptr},         // the spliced declaration's copy
+    {kApplicationModule, kModuleWarning},  // the name's copy
+    {kConsoleModule, kModuleWarning},
+    {kConsoleModule, kMethodsWarning},
+    {kConsoleModule, nullptr},
+    {kConsoleModule, kModuleWarning},
+    {kGlobalsModule, kModuleWarning},
+    {kGlobalsModule, kMethodsWarning},
+    {kGlobalsModule, kModuleWarning},
+};
+
+TEST_F(LoadAllocationFaults, EachAllocationFailingInTurnCostsItsModuleAndIsLoggedAsWritten) {
   long allocations = 0;
   {
     hostsim::Host host(hostsim::HostConfig{}.withVersion(kModuleHost));
@@ -377,13 +403,11 @@ TEST_F(LoadAllocationFaults, EachAllocationFailingInTurnCostsOneModuleAndIsLogge
     ASSERT_TRUE(loaded.ok) << loaded.error;
     ASSERT_EQ(modulesRegistered(host, loaded), 3);
   }
-  RecordProperty("allocations", static_cast<int>(allocations));
-  ASSERT_GE(allocations, 3) << "a module host's load builds three modules on the heap";
+  ASSERT_EQ(allocations, static_cast<long>(std::size(kLoadAllocations)));
 
-  const std::string moduleWarning = "KQZ Debug: Warning: Failed to allocate memory for module definition.";
-  const std::string methodsWarning = "KQZ Debug: Warning: Failed to allocate memory for method definitions.";
   for (long n = 0; n < allocations; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(allocations) + " fails");
+    const LoadAllocation &expected = kLoadAllocations[n];
+    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
     {
       std::lock_guard<std::mutex> lock(log_.mutex);
       log_.messages.clear();
@@ -394,21 +418,25 @@ TEST_F(LoadAllocationFaults, EachAllocationFailingInTurnCostsOneModuleAndIsLogge
     CFStandInFailAllocationAt(-1);
     ASSERT_TRUE(loaded.ok) << loaded.error;
 
-    // One module is lost, the rest of the interface arrives.
+    // That module is lost; the rest of the interface arrives.
     EXPECT_EQ(modulesRegistered(host, loaded), 2);
+    for (const char *module : {kApplicationModule, kConsoleModule, kGlobalsModule}) {
+      EXPECT_EQ(host.findModule(module).has_value(), module != expected.lostModule) << module;
+    }
     EXPECT_TRUE(host.findClass("CFBundleKQZ").has_value());
     EXPECT_EQ(host.pluginVersion(), 13);
-    // At most one warning, and only one of the two written ones (a failed copy
-    // of a declaration is not logged).
     std::vector<std::string> messages;
     {
       std::lock_guard<std::mutex> lock(log_.mutex);
       messages = log_.messages;
     }
-    EXPECT_LE(messages.size(), 1u);
-    for (const std::string &m : messages) {
-      EXPECT_TRUE(m.rfind(moduleWarning, 0) == 0 || m.rfind(methodsWarning, 0) == 0) << m;
+    std::vector<std::string> written;
+    if (expected.warning != nullptr) written.push_back(std::string("KQZ Debug: ") + expected.warning);
+    for (std::string &m : messages) {
+      while (!m.empty() && m.back() == '\n') m.pop_back();
     }
+    EXPECT_EQ(messages, written);
+
     // The plug-in still answers host code.
     hostsim::CallResult main = host.callShared("CFBundleKQZ", "MainBundle");
     EXPECT_TRUE(main.ok() && main.object) << main.error;
