@@ -71,7 +71,6 @@ void Core::RegisterClass(const REALclassDefinition *def, bool extension, bool si
     registrationErrors_.push_back(std::string(service) + ": null class definition");
     return;
   }
-  KeepForever(def);
   ClassCopy c;
   c.received = def;
   c.extension = extension;
@@ -135,7 +134,6 @@ void Core::RegisterModule(const REALmoduleDefinition *def) {
     registrationErrors_.push_back("PluginRegisterModule: null module definition");
     return;
   }
-  KeepForever(def);
   ModuleCopy m;
   m.received = def;
   m.version = def->version;
@@ -175,7 +173,6 @@ void Core::RegisterMethod(const REALmethodDefinition *def) {
     registrationErrors_.push_back("PluginRegisterMethod: null method definition");
     return;
   }
-  KeepForever(def);
   MethodCopy m = CopyMethod(*def);
   std::vector<std::string> errors;
   CheckMethods({m}, "PluginRegisterMethod", errors);

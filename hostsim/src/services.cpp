@@ -36,6 +36,12 @@ R Serve(const char *service, ServiceCall call, Body body, const void *bytes = nu
   return body(*core);
 }
 
+// A host never gives back what it was handed, whatever its service then
+// does with it (also when it is set to answer null or to throw).
+void KeepReceived(const void *record) {
+  if (record) KeepForever(record);
+}
+
 ServiceCall WithText(const char *text) {
   ServiceCall call;
   call.text = text ? text : "";
@@ -60,12 +66,14 @@ void RegisterPluginVersion(int32_t version) {
 }
 
 void RegisterClass(REALclassDefinition *def) {
+  KeepReceived(def);
   ServiceCall call = WithText(def ? def->name : nullptr);
   call.pointer = def;
   Serve<void>("PluginRegisterClass", call, [&](Core &core) { core.RegisterClass(def, false, false); });
 }
 
 void RegisterClassExtension(REALclassDefinition *def) {
+  KeepReceived(def);
   ServiceCall call = WithText(def ? def->name : nullptr);
   call.pointer = def;
   Serve<void>("PluginRegisterClassExtension", call,
@@ -73,12 +81,14 @@ void RegisterClassExtension(REALclassDefinition *def) {
 }
 
 void RegisterModule(REALmoduleDefinition *def) {
+  KeepReceived(def);
   ServiceCall call = WithText(def ? def->name : nullptr);
   call.pointer = def;
   Serve<void>("PluginRegisterModule", call, [&](Core &core) { core.RegisterModule(def); });
 }
 
 void RegisterMethod(REALmethodDefinition *def) {
+  KeepReceived(def);
   ServiceCall call = WithText(def ? def->declaration : nullptr);
   call.pointer = def;
   Serve<void>("PluginRegisterMethod", call, [&](Core &core) { core.RegisterMethod(def); });
