@@ -34,8 +34,14 @@ out="$build/bench-results/$(date -u +%Y%m%dT%H%M%SZ)"
 mkdir -p "$out"
 for bin in "${binaries[@]}"; do
   echo "== $bin" >&2
+  # Repetitions in random order, so a change in machine load hits subject and
+  # baseline alike. Not for the bundles: bundles that the all-bundles array
+  # keeps alive would let later directory runs find their bundles alive.
+  interleave=true
+  [ "$bin" = kqz_bench_bundles ] && interleave=false
   "$build/bench/$bin" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
-    --benchmark_min_time="$min_time" --benchmark_out="$out/$bin.json" --benchmark_out_format=json >&2
+    --benchmark_enable_random_interleaving="$interleave" --benchmark_min_time="$min_time" \
+    --benchmark_out="$out/$bin.json" --benchmark_out_format=json >&2
 done
 
 echo

@@ -259,6 +259,17 @@ const char *WrapperData(Core &core, REALobject object) {
 
 }  // namespace
 
+Object Host::newWrapper(std::string_view className, const void *ref) {
+  Object object = newObject(className);
+  char *data = const_cast<char *>(WrapperData(*core_, object.get()));
+  if (data == nullptr) return Object();
+  if (ref != nullptr) {
+    const void *held = CFRetain(ref);
+    std::memcpy(data, &held, sizeof held);
+  }
+  return object;
+}
+
 const void *Host::cfRef(REALobject object) const {
   const char *data = WrapperData(*core_, object);
   const void *ref = nullptr;

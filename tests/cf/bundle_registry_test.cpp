@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 
 #include "bundle_test_support.h"
 
@@ -56,6 +57,21 @@ TEST(BundleCreateTest, BundleIsReadAfreshOnceTheLastOneDied) {
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("B.bundle")));
   ASSERT_TRUE(bundle);
   EXPECT_EQ(TextOf(CFBundleGetIdentifier(bundle.get())), "org.kqz.new");
+}
+
+TEST(BundleCreateTest, LiveBundleIsHandedOutWithoutAskingTheDisk) {
+  TempTree tree;
+  tree.Write("L.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.first"}}));
+  Held<CFBundleRef> first(CreateBundleAt(tree.Path("L.bundle")));
+  ASSERT_TRUE(first);
+  // Neither a changed info file nor a vanished folder is seen while it lives.
+  tree.Write("L.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.second"}}));
+  Held<CFBundleRef> changed(CreateBundleAt(tree.Path("L.bundle")));
+  EXPECT_EQ(changed.get(), first.get());
+  EXPECT_EQ(TextOf(CFBundleGetIdentifier(changed.get())), "org.kqz.first");
+  std::filesystem::remove_all(tree.Path("L.bundle"));
+  Held<CFBundleRef> gone(CreateBundleAt(tree.Path("L.bundle")));
+  EXPECT_EQ(gone.get(), first.get());
 }
 
 TEST(BundleCreateTest, CopyResultsAreOwnedAndGetResultsAreNot) {

@@ -1,5 +1,5 @@
 // Helpers of the bundle tests: bundle trees in a temp directory, an
-// environment guard for the locale variables, and CoreFoundation holders.
+// environment guard for the locale variables, and text and URL conversions.
 #ifndef KQZ_TESTS_CF_BUNDLE_TEST_SUPPORT_H
 #define KQZ_TESTS_CF_BUNDLE_TEST_SUPPORT_H
 
@@ -13,24 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "cf_test_support.h"
+
 namespace bundle_test {
 
-// Owns one +1 reference.
-template <typename Ref>
-class Held {
- public:
-  explicit Held(Ref ref = nullptr) : ref_(ref) {}
-  ~Held() {
-    if (ref_ != nullptr) CFRelease(ref_);
-  }
-  Held(const Held &) = delete;
-  Held &operator=(const Held &) = delete;
-  Ref get() const { return ref_; }
-  explicit operator bool() const { return ref_ != nullptr; }
-
- private:
-  Ref ref_;
-};
+using cftest::Held;
 
 inline CFStringRef NewString(const std::string &utf8) {
   return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(utf8.data()), CFIndex(utf8.size()),

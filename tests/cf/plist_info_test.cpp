@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "bundle_test_support.h"
+#include "plist_test_support.h"
 
 namespace {
 
@@ -36,20 +36,7 @@ plist_t MakeSampleList() {
   return root;
 }
 
-std::string SampleBytes(bool binary) {
-  plist_t root = MakeSampleList();
-  char *bytes = nullptr;
-  uint32_t length = 0;
-  if (binary) {
-    plist_to_bin(root, &bytes, &length);
-  } else {
-    plist_to_xml(root, &bytes, &length);
-  }
-  std::string result(bytes, length);
-  std::free(bytes);
-  plist_free(root);
-  return result;
-}
+std::string SampleBytes(bool binary) { return plist_test::ListBytes(MakeSampleList(), binary); }
 
 class PlistInfoTest : public ::testing::TestWithParam<bool> {};
 

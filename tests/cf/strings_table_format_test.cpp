@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 #include <plist/plist.h>
 
-#include <cstdlib>
-
 #include "bundle_test_support.h"
+#include "plist_test_support.h"
 
 namespace {
 
@@ -79,17 +78,7 @@ std::string PlistTable(bool binary) {
   plist_t root = plist_new_dict();
   plist_dict_set_item(root, "title", plist_new_string("Überschrift"));
   plist_dict_set_item(root, "count", plist_new_uint(3));  // not a string: left out
-  char *bytes = nullptr;
-  uint32_t length = 0;
-  if (binary) {
-    plist_to_bin(root, &bytes, &length);
-  } else {
-    plist_to_xml(root, &bytes, &length);
-  }
-  std::string result(bytes, length);
-  std::free(bytes);
-  plist_free(root);
-  return result;
+  return plist_test::ListBytes(root, binary);
 }
 
 TEST(StringsPlistTableTest, DictionaryListsServeAsTables) {

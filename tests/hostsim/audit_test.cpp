@@ -3,7 +3,6 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "probe_fixture.h"
 
@@ -74,9 +73,7 @@ TEST_P(RetainWatch, SeesARetainThePluginLeaked) {
   Load();
   CFStringRef ref = CFStringCreateWithCString(nullptr, "watched", kCFStringEncodingUTF8);
   {
-    hostsim::Object wrapper = host->newObject("CFStringKQZ");
-    CFTypeRef held = CFRetain(ref);  // as a plug-in fills a fresh wrapper
-    std::memcpy(reinterpret_cast<char *>(wrapper.get()) + kREALObjectHeaderSize, &held, sizeof held);
+    hostsim::Object wrapper = host->newWrapper("CFStringKQZ", ref);
     host->watch(ref, "watched string");
     if (GetParam().pluginRetains) {
       EXPECT_EQ(Integer(host->callGlobal("ProbeRetain", {wrapper})), 1);

@@ -1,6 +1,7 @@
 // Objects: layout of the class chain's data, constructor and destructor order,
 // lock counts and their hand-over to host code, the sibling family's tag stamp,
 // and FolderItem paths.
+#include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,49 @@ INSTANTIATE_TEST_SUITE_P(Configs, TagStamp,
                                            TagCase{HostConfig{}.stampTag("CFURLKQZ", false), "CFStringKQZ",
                                                    hostsim::kCFObjectTag},
                                            TagCase{HostConfig{}.stampTag("ProbeKQZ", false), "ProbeKQZ", 0}));
+
+// A wrapper made for host code holds one retain of its reference until the
+// base class's destructor gives it back; a class that is no wrapper gives nil.
+struct WrapperCase {
+  const char *label;
+  HostConfig config;
+  const char *className;
+  bool withRef;
+  bool made;
+};
+
+class NewWrapper : public ProbeTest, public ::testing::WithParamInterface<WrapperCase> {};
+
+TEST_P(NewWrapper, HoldsOneRetainForItsLifetime) {
+  const WrapperCase &c = GetParam();
+  Load(c.config);
+  CFStringRef ref = CFStringCreateWithCString(nullptr, "held", kCFStringEncodingUTF8);
+  const CFIndex before = CFGetRetainCount(ref);
+  {
+    hostsim::Object wrapper = host->newWrapper(c.className, c.withRef ? ref : nullptr);
+    ASSERT_EQ(static_cast<bool>(wrapper), c.made);
+    if (c.made) {
+      EXPECT_EQ(host->className(wrapper.get()), c.className);
+      EXPECT_EQ(host->cfRef(wrapper.get()), c.withRef ? static_cast<const void *>(ref) : nullptr);
+      EXPECT_EQ(host->pluginLocks(wrapper.get()), 0);
+    }
+    EXPECT_EQ(CFGetRetainCount(ref), before + (c.made && c.withRef ? 1 : 0));
+  }
+  EXPECT_EQ(CFGetRetainCount(ref), before);
+  EXPECT_EQ(host->liveObjectCount(), 0u);
+  EXPECT_TRUE(host->faults().empty());
+  CFRelease(ref);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Classes, NewWrapper,
+    ::testing::Values(WrapperCase{"String", HostConfig{}, "CFStringKQZ", true, true},
+                      WrapperCase{"Empty", HostConfig{}, "CFStringKQZ", false, true},
+                      WrapperCase{"Base", HostConfig{}, "CFObjectKQZ", true, true},
+                      WrapperCase{"NotAWrapper", HostConfig{}, "FolderItem", true, false},
+                      WrapperCase{"Unregistered", HostConfig{}.withoutSibling("CFURLKQZ"), "CFURLKQZ", true,
+                                  false}),
+    [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(ProbeTest, NewInstanceLockPassesToHostCodeWithTheResult) {
   Load();

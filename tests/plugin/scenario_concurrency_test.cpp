@@ -196,25 +196,40 @@ TEST_P(ConcurrencyScenario, FirstUsesOnManyThreadsGiveEveryThreadTheRightAnswer)
 
   // Overlapping first uses may each ask, but never more often than there were
   // threads; and once found, a service stays cached.
-  const char *const cachedServices[] = {
-      "PluginNewInstance",    "REALGetPropValueString", "REALGetStringEncoding",
-      "REALLockString",       "REALUnlockString",       "StringGetCString",
-      "REALLoadGlobalMethod", "RuntimeRaiseException",  "REALUnlockObject"};
-  for (const char *service : cachedServices) {
-    const int64_t asked = host.lookupCount(service);
-    EXPECT_GE(asked, 1) << service;
-    EXPECT_LE(asked, kThreads) << service;
-  }
+  // Each accessor's slot: at most one look-up per thread (two accessors share
+  // "REALGetStringCFString" on hosts that try the copying one first).
+  struct Slot {
+    std::string service;
+    int accessors;
+  };
+  const std::vector<Slot> slots = {{"PluginNewInstance", 1},
+                                   {"REALGetPropValueString", 1},
+                                   {"REALGetStringEncoding", 1},
+                                   {"REALGetStringCFString", 2},
+                                   {"REALLockString", 1},
+                                   {"REALUnlockString", 1},
+                                   {"StringGetCString", 1},
+                                   {"REALLoadGlobalMethod", 1},
+                                   {"RuntimeRaiseException", 1},
+                                   {"REALSetPropValueString", 1},
+                                   {"REALSetPropValueInteger", 1},
+                                   {"REALUnlockObject", 1},
+                                   {c.buildService, 1}};
   std::vector<int64_t> before;
-  for (const char *service : cachedServices) before.push_back(host.lookupCount(service));
+  for (const Slot &slot : slots) {
+    const int64_t asked = host.lookupCount(slot.service);
+    EXPECT_GE(asked, 1) << slot.service;
+    EXPECT_LE(asked, kThreads * slot.accessors) << slot.service;
+    before.push_back(asked);
+  }
   {
     hostsim::CallResult again = host.callGlobal("CreateBundleKQZ", {folders[0]});
     ASSERT_TRUE(again.ok()) << again.error;
     hostsim::CallResult type = host.callMethod(again.object, "PackageMacType");
     ASSERT_TRUE(type.exception.has_value());
   }
-  for (size_t i = 0; i < before.size(); ++i) {
-    EXPECT_EQ(host.lookupCount(cachedServices[i]), before[i]) << cachedServices[i] << " was looked up again";
+  for (size_t i = 0; i < slots.size(); ++i) {
+    EXPECT_EQ(host.lookupCount(slots[i].service), before[i]) << slots[i].service << " was looked up again";
   }
 
   // All three modules share the one switch.

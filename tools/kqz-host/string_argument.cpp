@@ -1,22 +1,19 @@
-// Fills a fresh CFStringKQZ's instance data. The wrapper's destructor (the
-// base class's) releases the reference stored here.
+// CFStringKQZ arguments made from text: the host fills the wrapper as the
+// sibling's constructor would, and the base class releases what it holds.
 #include "string_argument.h"
 
-#include <CoreFoundation/CoreFoundation.h>
-
-#include <cstring>
+#include "cf_ref.h"
 
 namespace kqzhost {
 
 hostsim::Object MakeStringArgument(hostsim::Host &host, const std::string &utf8) {
-  hostsim::Object object = host.newObject("CFStringKQZ");
+  CFOwned<CFStringRef> string(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(utf8.data()),
+                                                      static_cast<CFIndex>(utf8.size()),
+                                                      kCFStringEncodingUTF8, false));
+  if (!string) return {};
+  hostsim::Object object = host.newWrapper("CFStringKQZ", string.get());
+  // An instance the base class did not construct is no argument a host would pass.
   if (!object || host.cfTag(object.get()) != hostsim::kCFObjectTag) return {};
-  CFStringRef string =
-      CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(utf8.data()),
-                              static_cast<CFIndex>(utf8.size()), kCFStringEncodingUTF8, false);
-  if (string == nullptr) return {};
-  // The reference is the first field of the instance data, right after the header.
-  std::memcpy(reinterpret_cast<char *>(object.get()) + kREALObjectHeaderSize, &string, sizeof string);
   return object;
 }
 

@@ -7,9 +7,7 @@
 #include "runtime.h"
 #include "type_callbacks.h"
 
-extern "C" const CFArrayCallBacks kCFTypeArrayCallBacks = {
-    0, cfstandin::TypeRetainCallBack, cfstandin::TypeReleaseCallBack, cfstandin::TypeCopyDescriptionCallBack,
-    cfstandin::TypeEqualCallBack};
+extern "C" const CFArrayCallBacks kCFTypeArrayCallBacks = cfstandin::TypeCallBacks<CFArrayCallBacks>();
 
 namespace cfstandin {
 namespace {
@@ -50,10 +48,7 @@ class Array final : public Object {
     for (const void *value : values) Drop(value);
   }
 
-  bool Same(const void *a, const void *b) const {
-    if (a == b) return true;
-    return callBacks_.equal != nullptr && callBacks_.equal(a, b);
-  }
+  bool Same(const void *a, const void *b) const { return SameValue(callBacks_, a, b); }
 
   bool Equals(const Object &other) const override {
     const Array &that = static_cast<const Array &>(other);
@@ -67,12 +62,8 @@ class Array final : public Object {
   std::string Describe() const override { return "<CFArray " + std::to_string(values_.size()) + " values>"; }
 
  private:
-  const void *Hold(const void *value) const {
-    return callBacks_.retain != nullptr ? callBacks_.retain(nullptr, value) : value;
-  }
-  void Drop(const void *value) const {
-    if (callBacks_.release != nullptr) callBacks_.release(nullptr, value);
-  }
+  const void *Hold(const void *value) const { return HoldValue(callBacks_, value); }
+  void Drop(const void *value) const { DropValue(callBacks_, value); }
 
   const CFArrayCallBacks callBacks_;
   const bool mutable_;

@@ -4,11 +4,12 @@
 #include <dirent.h>
 #include <limits.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+
+#include "file_paths.h"
 
 namespace cfstandin::bundle {
 
@@ -20,28 +21,9 @@ std::string JoinPath(const std::string &base, const std::string &name) {
 }
 
 std::string StandardizePath(const std::string &path) {
-  std::string absolute = path;
-  if (absolute.empty() || absolute.front() != '/') {
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd) == nullptr) return std::string();
-    absolute = JoinPath(cwd, path);
-  }
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= absolute.size()) {
-    size_t end = absolute.find('/', start);
-    if (end == std::string::npos) end = absolute.size();
-    const std::string part = absolute.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string result;
-  for (const std::string &part : parts) result += "/" + part;
-  return result.empty() ? "/" : result;
+  if (!path.empty() && path.front() == '/') return NormalizeAbsolutePath(path);
+  const std::optional<std::string> cwd = WorkingDirectory();
+  return cwd ? NormalizeAbsolutePath(JoinPath(*cwd, path)) : std::string();
 }
 
 bool IsDirectory(const std::string &path) {

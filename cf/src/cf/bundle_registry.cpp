@@ -58,15 +58,19 @@ bool HasExtension(const std::string &name, const std::optional<std::string> &typ
 }  // namespace
 
 CFBundleRef BundleForPath(const std::string &path) {
-  if (path.empty() || !IsDirectory(path)) return nullptr;
+  if (path.empty()) return nullptr;
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   auto found = registry.live.find(path);
-  // A bundle whose last release is under way has a count of zero: it is not
-  // handed out again; a new one takes its place and its destructor leaves ours.
+  // A live bundle is handed out without asking the disk again. One whose last
+  // release is under way has a count of zero: it is not handed out again; a
+  // new one takes its place and its destructor leaves ours.
   if (found != registry.live.end() && found->second->TryRetain()) {
     return static_cast<CFBundleRef>(const_cast<void *>(ToRef(found->second)));
   }
+  if (!IsDirectory(path)) return nullptr;
+  // Made under the lock, so a new bundle's files are read once however many
+  // threads ask for it at the same time.
   Bundle *bundle = new Bundle(path);
   registry.live[path] = bundle;
   return static_cast<CFBundleRef>(const_cast<void *>(ToRef(bundle)));

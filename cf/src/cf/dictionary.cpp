@@ -9,23 +9,13 @@
 #include "type_callbacks.h"
 
 extern "C" {
-const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {0,
-                                                                cfstandin::TypeRetainCallBack,
-                                                                cfstandin::TypeReleaseCallBack,
-                                                                cfstandin::TypeCopyDescriptionCallBack,
-                                                                cfstandin::TypeEqualCallBack,
-                                                                cfstandin::TypeHashCallBack};
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks =
+    cfstandin::TypeCallBacks<CFDictionaryKeyCallBacks>();
 // Strings are immutable here, so "copying" a string key is retaining it.
-// Spelled out (not copied) so it is constant-initialized, ready before any constructor.
-const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {0,
-                                                                      cfstandin::TypeRetainCallBack,
-                                                                      cfstandin::TypeReleaseCallBack,
-                                                                      cfstandin::TypeCopyDescriptionCallBack,
-                                                                      cfstandin::TypeEqualCallBack,
-                                                                      cfstandin::TypeHashCallBack};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
-    0, cfstandin::TypeRetainCallBack, cfstandin::TypeReleaseCallBack, cfstandin::TypeCopyDescriptionCallBack,
-    cfstandin::TypeEqualCallBack};
+const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks =
+    cfstandin::TypeCallBacks<CFDictionaryKeyCallBacks>();
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks =
+    cfstandin::TypeCallBacks<CFDictionaryValueCallBacks>();
 }
 
 namespace cfstandin {
@@ -105,9 +95,7 @@ class Dictionary final : public Object {
     }
   }
 
-  bool SameValue(const void *a, const void *b) const {
-    return a == b || (valueCallBacks_.equal != nullptr && valueCallBacks_.equal(a, b));
-  }
+  bool SameValue(const void *a, const void *b) const { return cfstandin::SameValue(valueCallBacks_, a, b); }
 
   bool Equals(const Object &other) const override {
     const Dictionary &that = static_cast<const Dictionary &>(other);
@@ -129,21 +117,11 @@ class Dictionary final : public Object {
   CFHashCode HashKey(const void *key) const {
     return keyCallBacks_.hash != nullptr ? keyCallBacks_.hash(key) : CFHashCode(key);
   }
-  bool SameKey(const void *a, const void *b) const {
-    return a == b || (keyCallBacks_.equal != nullptr && keyCallBacks_.equal(a, b));
-  }
-  const void *HoldKey(const void *key) const {
-    return keyCallBacks_.retain != nullptr ? keyCallBacks_.retain(nullptr, key) : key;
-  }
-  const void *HoldValue(const void *value) const {
-    return valueCallBacks_.retain != nullptr ? valueCallBacks_.retain(nullptr, value) : value;
-  }
-  void DropKey(const void *key) const {
-    if (keyCallBacks_.release != nullptr) keyCallBacks_.release(nullptr, key);
-  }
-  void DropValue(const void *value) const {
-    if (valueCallBacks_.release != nullptr) valueCallBacks_.release(nullptr, value);
-  }
+  bool SameKey(const void *a, const void *b) const { return cfstandin::SameValue(keyCallBacks_, a, b); }
+  const void *HoldKey(const void *key) const { return cfstandin::HoldValue(keyCallBacks_, key); }
+  const void *HoldValue(const void *value) const { return cfstandin::HoldValue(valueCallBacks_, value); }
+  void DropKey(const void *key) const { cfstandin::DropValue(keyCallBacks_, key); }
+  void DropValue(const void *value) const { cfstandin::DropValue(valueCallBacks_, value); }
   void Reindex() {
     index_.clear();
     for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].hash, i);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "runtime.h"
 
@@ -16,33 +17,10 @@ CFTypeID NumberTypeID() {
   return id;
 }
 
-enum class Storage { kSigned8, kSigned16, kSigned32, kSigned64, kFloat32, kFloat64 };
-
-// How each CFNumberType is held in C (the stand-in runs on LP64 systems).
-struct NumberTypeInfo {
-  CFNumberType type;
-  Storage storage;
-};
-
-constexpr NumberTypeInfo kNumberTypes[] = {
-    {kCFNumberSInt8Type, Storage::kSigned8},      {kCFNumberSInt16Type, Storage::kSigned16},
-    {kCFNumberSInt32Type, Storage::kSigned32},    {kCFNumberSInt64Type, Storage::kSigned64},
-    {kCFNumberFloat32Type, Storage::kFloat32},    {kCFNumberFloat64Type, Storage::kFloat64},
-    {kCFNumberCharType, Storage::kSigned8},       {kCFNumberShortType, Storage::kSigned16},
-    {kCFNumberIntType, Storage::kSigned32},       {kCFNumberLongType, Storage::kSigned64},
-    {kCFNumberLongLongType, Storage::kSigned64},  {kCFNumberFloatType, Storage::kFloat32},
-    {kCFNumberDoubleType, Storage::kFloat64},     {kCFNumberCFIndexType, Storage::kSigned64},
-    {kCFNumberNSIntegerType, Storage::kSigned64}, {kCFNumberCGFloatType, Storage::kFloat64},
-};
-
-const NumberTypeInfo *FindNumberType(CFNumberType type) {
-  for (const NumberTypeInfo &info : kNumberTypes) {
-    if (info.type == type) return &info;
-  }
-  return nullptr;
+// A whole number that int64_t holds exactly: -2^63 <= real < 2^63.
+bool IsWholeInt64(double real) {
+  return std::trunc(real) == real && real >= -9.2233720368547758e18 && real < 9.2233720368547758e18;
 }
-
-bool IsFloat(Storage storage) { return storage == Storage::kFloat32 || storage == Storage::kFloat64; }
 
 class Number final : public Object {
  public:
@@ -62,15 +40,12 @@ class Number final : public Object {
       return real_ == that.real_ || (std::isnan(real_) && std::isnan(that.real_));
     const Number &f = isFloat_ ? *this : that;
     const Number &i = isFloat_ ? that : *this;
-    return std::trunc(f.real_) == f.real_ && f.real_ >= -9.2233720368547758e18 &&
-           f.real_ < 9.2233720368547758e18 && int64_t(f.real_) == i.integer_;
+    return IsWholeInt64(f.real_) && int64_t(f.real_) == i.integer_;
   }
   CFHashCode Hash() const override {
     if (!isFloat_) return CFHashCode(integer_);
     if (std::isnan(real_)) return 0x7ff8;  // every NaN equals every other here
-    if (std::trunc(real_) == real_ && real_ >= -9.2233720368547758e18 && real_ < 9.2233720368547758e18) {
-      return CFHashCode(int64_t(real_));
-    }
+    if (IsWholeInt64(real_)) return CFHashCode(int64_t(real_));
     CFHashCode bits;
     std::memcpy(&bits, &real_, sizeof bits);
     return bits;
@@ -135,6 +110,56 @@ bool WriteFloat(void *to, const Number &number) {
          int64_t(back) == number.integer();
 }
 
+// A value of C type T read into a new number of type `type`.
+template <typename T>
+Number *NewNumberFrom(CFNumberType type, const void *from) {
+  const T value = Read<T>(from);
+  if constexpr (std::is_floating_point_v<T>) {
+    return new Number(type, true, 0, value);
+  } else {
+    return new Number(type, false, value, 0);
+  }
+}
+
+template <typename T>
+bool WriteAs(void *to, const Number &number) {
+  if constexpr (std::is_floating_point_v<T>) {
+    return WriteFloat<T>(to, number);
+  } else {
+    return WriteInteger<T>(to, number);
+  }
+}
+
+// How each CFNumberType is held in C (the stand-in runs on LP64 systems).
+struct NumberTypeInfo {
+  CFNumberType type;
+  Number *(*create)(CFNumberType type, const void *from);
+  bool (*write)(void *to, const Number &number);
+};
+
+template <typename T>
+constexpr NumberTypeInfo HeldAs(CFNumberType type) {
+  return NumberTypeInfo{type, NewNumberFrom<T>, WriteAs<T>};
+}
+
+constexpr NumberTypeInfo kNumberTypes[] = {
+    HeldAs<int8_t>(kCFNumberSInt8Type),      HeldAs<int16_t>(kCFNumberSInt16Type),
+    HeldAs<int32_t>(kCFNumberSInt32Type),    HeldAs<int64_t>(kCFNumberSInt64Type),
+    HeldAs<float>(kCFNumberFloat32Type),     HeldAs<double>(kCFNumberFloat64Type),
+    HeldAs<int8_t>(kCFNumberCharType),       HeldAs<int16_t>(kCFNumberShortType),
+    HeldAs<int32_t>(kCFNumberIntType),       HeldAs<int64_t>(kCFNumberLongType),
+    HeldAs<int64_t>(kCFNumberLongLongType),  HeldAs<float>(kCFNumberFloatType),
+    HeldAs<double>(kCFNumberDoubleType),     HeldAs<int64_t>(kCFNumberCFIndexType),
+    HeldAs<int64_t>(kCFNumberNSIntegerType), HeldAs<double>(kCFNumberCGFloatType),
+};
+
+const NumberTypeInfo *FindNumberType(CFNumberType type) {
+  for (const NumberTypeInfo &info : kNumberTypes) {
+    if (info.type == type) return &info;
+  }
+  return nullptr;
+}
+
 const Number *AsNumber(CFTypeRef ref) {
   const Object *object = FromRef(ref);
   if (object == nullptr || object->typeID() != NumberTypeID()) return nullptr;
@@ -153,34 +178,9 @@ CFTypeID CFNumberGetTypeID(void) {
 
 CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType theType, const void *valuePtr) {
   CFSTANDIN_COUNT_CALL();
-  using cfstandin::Read;
-  using cfstandin::Storage;
   const cfstandin::NumberTypeInfo *info = cfstandin::FindNumberType(theType);
   if (info == nullptr || valuePtr == nullptr) return nullptr;
-  int64_t integer = 0;
-  double real = 0;
-  switch (info->storage) {
-    case Storage::kSigned8:
-      integer = Read<int8_t>(valuePtr);
-      break;
-    case Storage::kSigned16:
-      integer = Read<int16_t>(valuePtr);
-      break;
-    case Storage::kSigned32:
-      integer = Read<int32_t>(valuePtr);
-      break;
-    case Storage::kSigned64:
-      integer = Read<int64_t>(valuePtr);
-      break;
-    case Storage::kFloat32:
-      real = Read<float>(valuePtr);
-      break;
-    case Storage::kFloat64:
-      real = Read<double>(valuePtr);
-      break;
-  }
-  const bool isFloat = cfstandin::IsFloat(info->storage);
-  return static_cast<CFNumberRef>(cfstandin::ToRef(new cfstandin::Number(theType, isFloat, integer, real)));
+  return static_cast<CFNumberRef>(cfstandin::ToRef(info->create(theType, valuePtr)));
 }
 
 CFNumberType CFNumberGetType(CFNumberRef number) {
@@ -197,25 +197,10 @@ Boolean CFNumberIsFloatType(CFNumberRef number) {
 
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType theType, void *valuePtr) {
   CFSTANDIN_COUNT_CALL();
-  using cfstandin::Storage;
   const cfstandin::Number *object = cfstandin::AsNumber(number);
   const cfstandin::NumberTypeInfo *info = cfstandin::FindNumberType(theType);
   if (object == nullptr || info == nullptr || valuePtr == nullptr) return false;
-  switch (info->storage) {
-    case Storage::kSigned8:
-      return cfstandin::WriteInteger<int8_t>(valuePtr, *object);
-    case Storage::kSigned16:
-      return cfstandin::WriteInteger<int16_t>(valuePtr, *object);
-    case Storage::kSigned32:
-      return cfstandin::WriteInteger<int32_t>(valuePtr, *object);
-    case Storage::kSigned64:
-      return cfstandin::WriteInteger<int64_t>(valuePtr, *object);
-    case Storage::kFloat32:
-      return cfstandin::WriteFloat<float>(valuePtr, *object);
-    case Storage::kFloat64:
-      return cfstandin::WriteFloat<double>(valuePtr, *object);
-  }
-  return false;
+  return info->write(valuePtr, *object);
 }
 
 }  // extern "C"

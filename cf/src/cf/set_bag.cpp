@@ -8,19 +8,8 @@
 #include "type_callbacks.h"
 
 extern "C" {
-const CFSetCallBacks kCFTypeSetCallBacks = {0,
-                                            cfstandin::TypeRetainCallBack,
-                                            cfstandin::TypeReleaseCallBack,
-                                            cfstandin::TypeCopyDescriptionCallBack,
-                                            cfstandin::TypeEqualCallBack,
-                                            cfstandin::TypeHashCallBack};
-// Spelled out (not copied) so it is constant-initialized, ready before any constructor.
-const CFBagCallBacks kCFTypeBagCallBacks = {0,
-                                            cfstandin::TypeRetainCallBack,
-                                            cfstandin::TypeReleaseCallBack,
-                                            cfstandin::TypeCopyDescriptionCallBack,
-                                            cfstandin::TypeEqualCallBack,
-                                            cfstandin::TypeHashCallBack};
+const CFSetCallBacks kCFTypeSetCallBacks = cfstandin::TypeCallBacks<CFSetCallBacks>();
+const CFBagCallBacks kCFTypeBagCallBacks = cfstandin::TypeCallBacks<CFBagCallBacks>();
 }
 
 namespace cfstandin {
@@ -44,18 +33,16 @@ class ValueCollection final : public Object {
         callBacks_(callBacks != nullptr ? *callBacks : CFSetCallBacks{}),
         distinct_(distinct) {}
   ~ValueCollection() override {
-    for (const void *value : values_) {
-      if (callBacks_.release != nullptr) callBacks_.release(nullptr, value);
-    }
+    for (const void *value : values_) DropValue(callBacks_, value);
   }
 
   void Add(const void *value) {
     if (distinct_ && CountOf(value) > 0) return;
-    values_.push_back(callBacks_.retain != nullptr ? callBacks_.retain(nullptr, value) : value);
+    values_.push_back(HoldValue(callBacks_, value));
   }
   CFIndex CountOf(const void *value) const {
     CFIndex count = 0;
-    for (const void *held : values_) count += Same(held, value) ? 1 : 0;
+    for (const void *held : values_) count += SameValue(callBacks_, held, value) ? 1 : 0;
     return count;
   }
   CFIndex size() const { return CFIndex(values_.size()); }
@@ -71,10 +58,6 @@ class ValueCollection final : public Object {
   CFHashCode Hash() const override { return values_.size(); }
 
  private:
-  bool Same(const void *a, const void *b) const {
-    return a == b || (callBacks_.equal != nullptr && callBacks_.equal(a, b));
-  }
-
   const CFSetCallBacks callBacks_;
   const bool distinct_;
   std::vector<const void *> values_;

@@ -1,14 +1,11 @@
 // CFURL: a validated URL string with an optional base, file-system paths
 // turned into escaped absolute file:// URLs and back.
 #include <CoreFoundation/CFURL.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <memory>
-#include <vector>
 
+#include "file_paths.h"
 #include "runtime.h"
 #include "string_object.h"
 #include "url_syntax.h"
@@ -81,44 +78,13 @@ bool EqualsIgnoringCase(const std::string &text, const char *lower) {
   return i == text.size() && lower[i] == '\0';
 }
 
-// "/a//./b/../c" -> "/a/c": the form a file URL is made of.
-std::string NormalizeFilePath(const std::string &absolutePath) {
-  std::vector<std::string> components;
-  size_t start = 0;
-  while (start <= absolutePath.size()) {
-    size_t end = absolutePath.find('/', start);
-    if (end == std::string::npos) end = absolutePath.size();
-    const std::string component = absolutePath.substr(start, end - start);
-    if (component == "..") {
-      if (!components.empty()) components.pop_back();
-    } else if (!component.empty() && component != ".") {
-      components.push_back(component);
-    }
-    start = end + 1;
-  }
-  std::string path;
-  for (const std::string &component : components) path += "/" + component;
-  return path;
-}
-
-std::string WorkingDirectory() {
-  std::vector<char> buffer(4096);
-  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE || buffer.size() > (1u << 20)) return "/";
-    buffer.resize(buffer.size() * 2);
-  }
-  return buffer.data();
-}
-
 CFURLRef NewFileUrl(const std::string &pathBytes, bool isDirectory) {
   if (pathBytes.empty() || pathBytes.find('\0') != std::string::npos) return nullptr;
-  const std::string absolute = pathBytes[0] == '/' ? pathBytes : WorkingDirectory() + "/" + pathBytes;
-  std::string path = NormalizeFilePath(absolute);
-  if (path.empty()) {
-    path = "/";
-  } else if (isDirectory) {
-    path += "/";
-  }
+  // Without a working directory a relative path is taken from the root.
+  const std::string absolute =
+      pathBytes[0] == '/' ? pathBytes : WorkingDirectory().value_or(std::string()) + "/" + pathBytes;
+  std::string path = NormalizeAbsolutePath(absolute);
+  if (isDirectory && path != "/") path += "/";
   return NewUrl("file://" + EscapePath(path, true), nullptr);
 }
 

@@ -261,6 +261,11 @@ class Host {
   Object newObject(std::string_view className);
   // A FolderItem for `path` (made absolute against the working directory).
   Object newFolderItem(const std::string &path);
+  // A wrapper of `className` as host code gets it from "new", its instance data
+  // filled the way a sibling's own constructor fills it: holding a retain of
+  // `ref` (none for null), which the base class's destructor releases. Nil when
+  // the host makes no such instance or the class is no CFObjectKQZ.
+  Object newWrapper(std::string_view className, const void *ref);
   void releaseObject(REALobject object);  // drops one lock of host code
   bool setStringProperty(REALobject object, const std::string &name, const std::string &bytes,
                          uint32_t enc = encoding::kUTF8);

@@ -13,14 +13,7 @@ hostsim::Object BundleHost::makeBundle(const BundleTree &tree) {
 }
 
 hostsim::Object BundleHost::wrap(const char *className, CFTypeRef ref) {
-  hostsim::Object object = host_.newObject(className);
-  if (object && ref != nullptr) {
-    // The instance data every wrapper class shares: ref first.
-    auto *slot =
-        reinterpret_cast<CFTypeRef *>(reinterpret_cast<char *>(object.get()) + kREALObjectHeaderSize);
-    *slot = CFRetain(ref);
-  }
-  return object;
+  return host_.newWrapper(className, ref);
 }
 
 hostsim::Object BundleHost::wrapString(const char *text) {
