@@ -95,6 +95,19 @@ constexpr int64_t CountOf(T (&)[N]) {
   return static_cast<int64_t>(N);
 }
 
+// The record of a class extension: the host class's name, its methods and
+// flags; every other field zero (no superclass, data, constructor or tables).
+template <std::size_t N>
+constexpr REALclassDefinition ExtensionOf(const char *className, REALmethodDefinition (&methods)[N],
+                                          uint32_t flags) {
+  REALclassDefinition record{};
+  record.name = className;
+  record.methods = methods;
+  record.methodCount = CountOf(methods);
+  record.mFlags = flags;
+  return record;
+}
+
 static_assert(CountOf(BinaryMethods) == 24 && CountOf(sharedMethods) == 8, "the class's member tables");
 
 }  // namespace
@@ -134,38 +147,6 @@ REALmethodDefinition globalBundleMethods[kGlobalBundleMethodCount] = {
 };
 
 // Class extensions of existing host classes: no superclass, one method each.
-REALclassDefinition ApplicationClass = {
-    0,                            // version: stamped at registration
-    "Application",                // name
-    nullptr,                      // superName
-    0,                            // dataSize
-    nullptr,                      // constructor
-    nullptr,                      // destructor
-    nullptr,                      // properties
-    0,                            // propertyCount
-    ApplicationMethods,           // methods
-    CountOf(ApplicationMethods),  // methodCount
-    kApplicationFlags,            // mFlags
-    nullptr,                      // sharedProperties
-    0,                            // sharedPropertyCount
-    nullptr,                      // sharedMethods
-    0,                            // sharedMethodCount
-};
-
-REALclassDefinition ConsoleApplicationClass = {
-    0,                                   // version: stamped at registration
-    "ConsoleApplication",                // name
-    nullptr,                             // superName
-    0,                                   // dataSize
-    nullptr,                             // constructor
-    nullptr,                             // destructor
-    nullptr,                             // properties
-    0,                                   // propertyCount
-    ConsoleApplicationMethods,           // methods
-    CountOf(ConsoleApplicationMethods),  // methodCount
-    kConsoleApplicationFlags,            // mFlags
-    nullptr,                             // sharedProperties
-    0,                                   // sharedPropertyCount
-    nullptr,                             // sharedMethods
-    0,                                   // sharedMethodCount
-};
+REALclassDefinition ApplicationClass = ExtensionOf("Application", ApplicationMethods, kApplicationFlags);
+REALclassDefinition ConsoleApplicationClass =
+    ExtensionOf("ConsoleApplication", ConsoleApplicationMethods, kConsoleApplicationFlags);

@@ -9,72 +9,50 @@
 #include "platform/cf.h"
 #include "platform/host_records.h"
 
-// Releases a +1 CoreFoundation reference once, on every way out.
-template <typename Ref>
-class OwnedCF {
+// One reference or lock, given back once with `GiveBack` on every way out,
+// unless release() hands it on.
+template <typename Handle, typename GiveBack>
+class Held {
  public:
-  explicit OwnedCF(Ref ref = nullptr) noexcept : ref_(ref) {}
-  OwnedCF(const OwnedCF &) = delete;
-  OwnedCF &operator=(const OwnedCF &) = delete;
-  ~OwnedCF() {
-    if (ref_ == nullptr) return;
-    try {
-      CFRelease(ref_);
-    } catch (...) {  // a destructor is no place to fail
-    }
-  }
-  Ref get() const noexcept { return ref_; }
-  explicit operator bool() const noexcept { return ref_ != nullptr; }
-
- private:
-  Ref ref_;
-};
-
-// The plug-in's lock on an instance fresh from "PluginNewInstance": handed to
-// the host with release(), or given back with REALUnlockObject.
-class FreshInstance {
- public:
-  explicit FreshInstance(REALobject object) noexcept : object_(object) {}
-  FreshInstance(const FreshInstance &) = delete;
-  FreshInstance &operator=(const FreshInstance &) = delete;
-  ~FreshInstance() {
+  explicit Held(Handle handle = nullptr) noexcept : handle_(handle) {}
+  Held(const Held &) = delete;
+  Held &operator=(const Held &) = delete;
+  ~Held() {
     try {
       reset(nullptr);
-    } catch (...) {  // a host service that throws: the lock is the host's problem now
+    } catch (...) {  // a host service or CFRelease that throws: a destructor is no place to fail
     }
   }
-  void reset(REALobject object) {
-    REALobject old = std::exchange(object_, object);
-    if (old != nullptr) REALUnlockObject(old);
+  // Gives back the current one, then holds `handle`.
+  void reset(Handle handle) {
+    Handle old = std::exchange(handle_, handle);
+    if (old != nullptr) GiveBack{}(old);
   }
-  REALobject get() const noexcept { return object_; }
-  REALobject release() noexcept { return std::exchange(object_, nullptr); }
-  explicit operator bool() const noexcept { return object_ != nullptr; }
+  Handle get() const noexcept { return handle_; }
+  Handle release() noexcept { return std::exchange(handle_, nullptr); }
+  explicit operator bool() const noexcept { return handle_ != nullptr; }
 
  private:
-  REALobject object_;
+  Handle handle_;
 };
 
+struct ReleaseCF {
+  void operator()(CFTypeRef ref) const { CFRelease(ref); }
+};
+struct UnlockObject {
+  void operator()(REALobject object) const { REALUnlockObject(object); }
+};
+struct UnlockString {
+  void operator()(REALstring string) const { REALUnlockString(string); }
+};
+
+// A +1 CoreFoundation reference.
+template <typename Ref>
+using OwnedCF = Held<Ref, ReleaseCF>;
+// The plug-in's lock on an instance fresh from "PluginNewInstance": handed to
+// the host with release(), or given back with REALUnlockObject.
+using FreshInstance = Held<REALobject, UnlockObject>;
 // The lock that a host service handed over with a string it returned.
-class HeldHostString {
- public:
-  explicit HeldHostString(REALstring string) noexcept : string_(string) {}
-  HeldHostString(const HeldHostString &) = delete;
-  HeldHostString &operator=(const HeldHostString &) = delete;
-  ~HeldHostString() {
-    try {
-      unlock();
-    } catch (...) {  // a host service that throws: nothing more to do
-    }
-  }
-  // Gives the lock back now; later calls (and the destructor) do nothing.
-  void unlock() {
-    if (string_ != nullptr) REALUnlockString(std::exchange(string_, nullptr));
-  }
-  REALstring get() const noexcept { return string_; }
-
- private:
-  REALstring string_;
-};
+using HeldHostString = Held<REALstring, UnlockString>;
 
 #endif

@@ -5,72 +5,24 @@
 
 namespace hostsim {
 
-Object::Object(Object &&other) noexcept : core_(std::move(other.core_)), handle_(other.handle_) {
-  other.handle_ = nullptr;
+void Object::Drop(detail::Core &core, REALobject handle) {
+  detail::Enter enter(&core);
+  core.ReleaseByHostCode(handle);
 }
 
-Object &Object::operator=(Object &&other) noexcept {
-  if (this != &other) {
-    reset();
-    core_ = std::move(other.core_);
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
-
-void Object::reset() {
-  REALobject handle = handle_;
-  handle_ = nullptr;
-  if (!handle) return;
-  if (auto core = core_.lock()) {
-    detail::Enter enter(core.get());
-    core->ReleaseByHostCode(handle);
-  }
-}
-
-REALobject Object::release() {
-  REALobject handle = handle_;
-  handle_ = nullptr;
-  return handle;
-}
-
-String::String(String &&other) noexcept : core_(std::move(other.core_)), handle_(other.handle_) {
-  other.handle_ = nullptr;
-}
-
-String &String::operator=(String &&other) noexcept {
-  if (this != &other) {
-    reset();
-    core_ = std::move(other.core_);
-    handle_ = other.handle_;
-    other.handle_ = nullptr;
-  }
-  return *this;
-}
-
-void String::reset() {
-  REALstring handle = handle_;
-  handle_ = nullptr;
-  if (!handle) return;
-  if (auto core = core_.lock()) core->UnlockString(handle, true, "host code release");
-}
-
-REALstring String::release() {
-  REALstring handle = handle_;
-  handle_ = nullptr;
-  return handle;
+void String::Drop(detail::Core &core, REALstring handle) {
+  core.UnlockString(handle, true, "host code release");
 }
 
 std::string String::bytes() const {
-  auto core = core_.lock();
-  detail::HostString *hs = core ? core->StringOf(handle_) : nullptr;
+  auto core = lockCore();
+  detail::HostString *hs = core ? core->StringOf(get()) : nullptr;
   return hs ? hs->data.substr(0, hs->length) : std::string();
 }
 
 uint32_t String::encoding() const {
-  auto core = core_.lock();
-  detail::HostString *hs = core ? core->StringOf(handle_) : nullptr;
+  auto core = lockCore();
+  detail::HostString *hs = core ? core->StringOf(get()) : nullptr;
   return hs ? hs->encoding.load() : 0;
 }
 

@@ -3,6 +3,7 @@
 // and host code, host-class properties, and raised exceptions.
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core.h"
 
@@ -22,6 +23,47 @@ void RunInstanceProc(Core &core, REALinstanceProc proc, REALobject object, const
   } catch (...) {
     core.Fault(std::string("an exception escaped into the host from the ") + what + " of " + className);
   }
+}
+
+// A live object for a service call, or null with the fault recorded.
+ObjectInfo *LiveObject(Core &core, REALobject object, const std::string &service) {
+  ObjectInfo *info = core.InfoOf(object);
+  if (!info) core.Fault(service + ": not a live object " + HandleText(object));
+  return info;
+}
+
+// The end of a dropped lock: the last one destroys the object.
+void FinishDrop(Core &core, ObjectInfo *info, LockCount::Drop drop, const std::string &notHeld) {
+  switch (drop) {
+    case LockCount::Drop::NotHeld:
+      core.Fault(notHeld);
+      return;
+    case LockCount::Drop::Last:
+      core.Destroy(info);
+      return;
+    case LockCount::Drop::Done:
+      return;
+  }
+}
+
+// Stores `value` in a string property (made when `create`), taking the
+// property's own hold on it and giving up the one on the string it replaces.
+bool StoreStringProperty(Core &core, ObjectInfo *info, const std::string &name, REALstring value,
+                         bool create) {
+  REALstring old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(core.objectsMutex_);
+    auto it = info->properties.find(Lower(name));
+    if (it == info->properties.end()) {
+      if (!create) return false;
+      it = info->properties.emplace(Lower(name), PropertyValue{true, nullptr, 0}).first;
+    }
+    if (!it->second.isString) return false;
+    if (value) core.StringOf(value)->locks.AddHostCode();
+    old = std::exchange(it->second.string, value);
+  }
+  if (old) core.UnlockString(old, true, "property release");
+  return true;
 }
 
 }  // namespace
@@ -128,22 +170,11 @@ void Core::Destroy(ObjectInfo *info) {
 }
 
 void Core::UnlockByPlugin(REALobject object) {
-  ObjectInfo *info = InfoOf(object);
-  if (!info) {
-    Fault("REALUnlockObject: not a live object " + HandleText(object));
-    return;
-  }
-  switch (info->locks.DropPlugin()) {
-    case LockCount::Drop::NotHeld:
-      Fault("REALUnlockObject: the plug-in holds no lock on " + info->chain.back()->copy.name + " " +
-            HandleText(object));
-      return;
-    case LockCount::Drop::Last:
-      Destroy(info);
-      return;
-    case LockCount::Drop::Done:
-      return;
-  }
+  ObjectInfo *info = LiveObject(*this, object, "REALUnlockObject");
+  if (!info) return;
+  FinishDrop(*this, info, info->locks.DropPlugin(),
+             "REALUnlockObject: the plug-in holds no lock on " + info->chain.back()->copy.name + " " +
+                 HandleText(object));
 }
 
 void Core::ReleaseByHostCode(REALobject object) {
@@ -152,16 +183,8 @@ void Core::ReleaseByHostCode(REALobject object) {
     if (object) Fault("host code released an object that is not live " + HandleText(object));
     return;
   }
-  switch (info->locks.DropHostCode()) {
-    case LockCount::Drop::NotHeld:
-      Fault("host code released " + info->chain.back()->copy.name + " without holding a lock on it");
-      return;
-    case LockCount::Drop::Last:
-      Destroy(info);
-      return;
-    case LockCount::Drop::Done:
-      return;
-  }
+  FinishDrop(*this, info, info->locks.DropHostCode(),
+             "host code released " + info->chain.back()->copy.name + " without holding a lock on it");
 }
 
 Object Core::HandOverObject(REALobject object, const char *what) {
@@ -186,11 +209,8 @@ Object Core::HostObject(REALobject object) {
 }
 
 bool Core::GetPropString(REALobject object, const char *name, REALstring *out) {
-  ObjectInfo *info = InfoOf(object);
-  if (!info) {
-    Fault(std::string("REALGetPropValueString(\"") + name + "\"): not a live object " + HandleText(object));
-    return false;
-  }
+  ObjectInfo *info = LiveObject(*this, object, std::string("REALGetPropValueString(\"") + name + "\")");
+  if (!info) return false;
   std::string key = Lower(name);
   {
     std::lock_guard<std::mutex> lock(objectsMutex_);
@@ -216,50 +236,25 @@ bool Core::GetPropString(REALobject object, const char *name, REALstring *out) {
 }
 
 bool Core::SetPropString(REALobject object, const char *name, REALstring value) {
-  ObjectInfo *info = InfoOf(object);
-  if (!info) {
-    Fault(std::string("REALSetPropValueString(\"") + name + "\"): not a live object " + HandleText(object));
-    return false;
-  }
+  const std::string service = std::string("REALSetPropValueString(\"") + name + "\")";
+  ObjectInfo *info = LiveObject(*this, object, service);
+  if (!info) return false;
   if (value && !StringOf(value)) {
-    Fault(std::string("REALSetPropValueString(\"") + name + "\"): not a live string " + HandleText(value));
+    Fault(service + ": not a live string " + HandleText(value));
     return false;
   }
-  REALstring old = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(objectsMutex_);
-    auto it = info->properties.find(Lower(name));
-    if (it == info->properties.end() || !it->second.isString) return false;
-    if (value) StringOf(value)->locks.AddHostCode();  // the property's own hold
-    old = it->second.string;
-    it->second.string = value;
-  }
-  if (old) UnlockString(old, true, "property release");
-  return true;
+  return StoreStringProperty(*this, info, name, value, false);
 }
 
 bool Core::SetHostStringProperty(REALobject object, const std::string &name, REALstring value) {
   ObjectInfo *info = InfoOf(object);
   if (!info || info->chain.back()->hostKind == HostClassKind::None) return false;
-  REALstring old = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(objectsMutex_);
-    PropertyValue &slot = info->properties[Lower(name)];
-    if (!slot.isString) return false;
-    if (value) StringOf(value)->locks.AddHostCode();
-    old = slot.string;
-    slot.string = value;
-  }
-  if (old) UnlockString(old, true, "property release");
-  return true;
+  return StoreStringProperty(*this, info, name, value, true);
 }
 
 bool Core::SetPropInteger(REALobject object, const char *name, int64_t value) {
-  ObjectInfo *info = InfoOf(object);
-  if (!info) {
-    Fault(std::string("REALSetPropValueInteger(\"") + name + "\"): not a live object " + HandleText(object));
-    return false;
-  }
+  ObjectInfo *info = LiveObject(*this, object, std::string("REALSetPropValueInteger(\"") + name + "\")");
+  if (!info) return false;
   std::lock_guard<std::mutex> lock(objectsMutex_);
   auto it = info->properties.find(Lower(name));
   if (it == info->properties.end() || it->second.isString) return false;
@@ -268,11 +263,8 @@ bool Core::SetPropInteger(REALobject object, const char *name, int64_t value) {
 }
 
 void Core::Raise(REALobject exception) {
-  ObjectInfo *info = InfoOf(exception);
-  if (!info) {
-    Fault("RuntimeRaiseException: not a live object " + HandleText(exception));
-    return;
-  }
+  ObjectInfo *info = LiveObject(*this, exception, "RuntimeRaiseException");
+  if (!info) return;
   RaisedException raised;
   raised.className = info->chain.back()->copy.name;
   if (!IsA(info, "RuntimeException"))

@@ -48,6 +48,15 @@ ServiceCall WithText(const char *text) {
   return call;
 }
 
+// A definition record that a registration service receives: kept, and logged
+// with its name.
+ServiceCall Received(const void *record, const char *name) {
+  KeepReceived(record);
+  ServiceCall call = WithText(name);
+  call.pointer = record;
+  return call;
+}
+
 ServiceCall WithBytes(const void *bytes, int32_t length) {
   ServiceCall call;
   call.pointer = bytes;
@@ -66,32 +75,23 @@ void RegisterPluginVersion(int32_t version) {
 }
 
 void RegisterClass(REALclassDefinition *def) {
-  KeepReceived(def);
-  ServiceCall call = WithText(def ? def->name : nullptr);
-  call.pointer = def;
-  Serve<void>("PluginRegisterClass", call, [&](Core &core) { core.RegisterClass(def, false, false); });
+  Serve<void>("PluginRegisterClass", Received(def, def ? def->name : nullptr),
+              [&](Core &core) { core.RegisterClass(def, false, false); });
 }
 
 void RegisterClassExtension(REALclassDefinition *def) {
-  KeepReceived(def);
-  ServiceCall call = WithText(def ? def->name : nullptr);
-  call.pointer = def;
-  Serve<void>("PluginRegisterClassExtension", call,
+  Serve<void>("PluginRegisterClassExtension", Received(def, def ? def->name : nullptr),
               [&](Core &core) { core.RegisterClass(def, true, false); });
 }
 
 void RegisterModule(REALmoduleDefinition *def) {
-  KeepReceived(def);
-  ServiceCall call = WithText(def ? def->name : nullptr);
-  call.pointer = def;
-  Serve<void>("PluginRegisterModule", call, [&](Core &core) { core.RegisterModule(def); });
+  Serve<void>("PluginRegisterModule", Received(def, def ? def->name : nullptr),
+              [&](Core &core) { core.RegisterModule(def); });
 }
 
 void RegisterMethod(REALmethodDefinition *def) {
-  KeepReceived(def);
-  ServiceCall call = WithText(def ? def->declaration : nullptr);
-  call.pointer = def;
-  Serve<void>("PluginRegisterMethod", call, [&](Core &core) { core.RegisterMethod(def); });
+  Serve<void>("PluginRegisterMethod", Received(def, def ? def->declaration : nullptr),
+              [&](Core &core) { core.RegisterMethod(def); });
 }
 
 REALobject NewInstance(const char *className) {

@@ -157,6 +157,21 @@ TEST(BundleSetTest, AllBundlesHoldsTheMainBundleAndEveryLiveOne) {
   EXPECT_EQ(CFBundleGetBundleWithIdentifier(nullptr), nullptr);
 }
 
+TEST(BundleSetTest, AllBundlesLetsGoOfItsBundlesOnTheNextCall) {
+  TempTree tree;
+  tree.Write("Kept.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.set.kept"}}));
+  CFBundleRef bundle = CreateBundleAt(tree.Path("Kept.bundle"));
+  ASSERT_NE(bundle, nullptr);
+  CFArrayRef all = CFBundleGetAllBundles();
+  ASSERT_NE(all, nullptr);
+  EXPECT_TRUE(CFArrayContainsValue(all, CFRangeMake(0, CFArrayGetCount(all)), bundle));
+  CFRelease(bundle);
+  // Only the last answer holds it; the next call ends that answer.
+  EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.set.kept")), bundle);
+  ASSERT_NE(CFBundleGetAllBundles(), nullptr);
+  EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.set.kept")), nullptr);
+}
+
 TEST(BundleSetTest, IdentifierLookupForgetsDeadBundles) {
   TempTree tree;
   tree.Write("Gone.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.gone"}}));

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <optional>
 #include <sstream>
 
 #include "bundle_test_support.h"
@@ -25,17 +25,38 @@ std::string ReadReal(const std::string &name) {
   return content.str();
 }
 
-// The simple pairs of a table ("key" = "value"; on one line, no escapes): an
-// oracle that does not share the reader's code.
+// One simple pair, `"key" = "value";` with neither part holding a quote or a
+// backslash; nothing for any other line.
+std::optional<std::pair<std::string, std::string>> SimplePair(const std::string &line) {
+  const std::string separator = "\" = \"";
+  if (line.size() < 8 || line.front() != '"' || line.compare(line.size() - 2, 2, "\";") != 0)
+    return std::nullopt;
+  const std::string inner = line.substr(1, line.size() - 3);
+  const size_t split = inner.find(separator);
+  if (split == std::string::npos) return std::nullopt;
+  std::pair<std::string, std::string> pair(inner.substr(0, split), inner.substr(split + separator.size()));
+  for (const std::string *part : {&pair.first, &pair.second}) {
+    if (part->find_first_of("\"\\") != std::string::npos) return std::nullopt;
+  }
+  return pair;
+}
+
+// The simple pairs of a table (one a line, no escapes): an oracle that does
+// not share the reader's code.
 std::vector<std::pair<std::string, std::string>> SimplePairs(const std::string &table) {
   std::vector<std::pair<std::string, std::string>> pairs;
-  const std::regex line("^\"([^\"\\\\]*)\" = \"([^\"\\\\]*)\";$");
   std::istringstream lines(table);
   for (std::string text; std::getline(lines, text);) {
-    std::smatch match;
-    if (std::regex_match(text, match, line)) pairs.emplace_back(match[1], match[2]);
+    if (auto pair = SimplePair(text)) pairs.push_back(*pair);
   }
   return pairs;
+}
+
+// `text` with every `from` replaced by `to`.
+std::string ReplaceAll(std::string text, const std::string &from, const std::string &to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
 }
 
 enum class Encoding { kUtf8, kUtf16LE, kUtf16BE };
@@ -56,7 +77,7 @@ class SparkleTablesTest : public ::testing::TestWithParam<SparkleParam> {
  protected:
   void SetUp() override {
     std::string info = ReadReal("TestApplication-Info.plist");
-    info = std::regex_replace(info, std::regex("\\$\\{EXECUTABLE_NAME\\}"), "TestApplication");
+    info = ReplaceAll(info, "${EXECUTABLE_NAME}", "TestApplication");
     tree_.Write("Test.app/Contents/Info.plist", info);
     const Encoding encoding = std::get<0>(GetParam());
     for (const char *folder : {"en", "de", "ja"}) {

@@ -3,7 +3,6 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
-
 #include "probe_fixture.h"
 
 namespace {

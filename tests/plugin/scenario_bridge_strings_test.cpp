@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "hostsim/host.h"
 #include "support/bundle_tree.h"
 #include "support/frame_log_capture.h"
+#include "support/scoped_debug_env.h"
 
 namespace {
 
@@ -65,28 +65,6 @@ INSTANTIATE_TEST_SUITE_P(
                       .lacks("REALLoadGlobalMethod"),
                   false}),
     [](const ::testing::TestParamInfo<GuardCase> &info) { return std::string(info.param.name); });
-
-class ScopedDebugEnv {
- public:
-  explicit ScopedDebugEnv(const char *value) {
-    if (const char *old = std::getenv("KQZDEBUG")) saved_ = old;
-    if (value != nullptr) {
-      setenv("KQZDEBUG", value, 1);
-    } else {
-      unsetenv("KQZDEBUG");
-    }
-  }
-  ~ScopedDebugEnv() {
-    if (saved_) {
-      setenv("KQZDEBUG", saved_->c_str(), 1);
-    } else {
-      unsetenv("KQZDEBUG");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 struct ThrowCase {
   const char *name;

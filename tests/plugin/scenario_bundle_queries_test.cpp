@@ -359,8 +359,11 @@ TEST_P(PackageCodeTest, ComesBackAsFourBytesInReadingOrder) {
   ASSERT_TRUE(host.loaded().ok) << host.loaded().error;
   Object bundle = host.makeBundle(tree);
   ASSERT_TRUE(bundle);
+  CFStandInResetCallCounts();
   hostsim::CallResult result = host->callMethod(bundle, c.method);
   ASSERT_TRUE(result.ok()) << result.error;
+  // Both codes come from the one call.
+  EXPECT_EQ(CFStandInCallCount("CFBundleGetPackageInfo"), 1);
   ASSERT_TRUE(result.string);
   EXPECT_EQ(result.string.bytes(), c.bytes);
   EXPECT_EQ(result.string.encoding(), c.encoding);
@@ -377,6 +380,15 @@ INSTANTIATE_TEST_SUITE_P(
         PackageCase{"AsciiType", std::string("APPLcaf\x8E", 8), "PackageMacType", "APPL", 0x0600},
         PackageCase{"HighByteCreatorIsMacRoman", std::string("APPLcaf\x8E", 8), "PackageMacCreator",
                     std::string("caf\x8E", 4), 0},
+        PackageCase{"HighFirstByteIsMacRoman",
+                    std::string("\x8E"
+                                "abcKQZ!",
+                                8),
+                    "PackageMacType",
+                    std::string("\x8E"
+                                "abc",
+                                4),
+                    0},
         PackageCase{"ZeroCodeKeepsItsFourZeroBytes", std::string("\0\0\0\0KQZ!", 8), "PackageMacType",
                     std::string(4, '\0'), 0x0600},
         PackageCase{"DefaultsWithoutPkgInfo", std::nullopt, "PackageMacCreator", "????", 0x0600}));

@@ -63,7 +63,12 @@ TEST_F(InfoValueQuery, MissingKeyGivesNilWithoutTypeQuestions) {
 TEST_F(InfoValueQuery, EachCallWrapsTheValueAnew) {
   Object key = host_.wrapString("ProbeString");
   hostsim::CallResult first = valueFor(key);
+  CFStandInResetCallCounts();
   hostsim::CallResult second = valueFor(key);
+  // No identifier is kept from the first call: the rows up to the string's are asked again.
+  for (const char *function :
+       {"CFNullGetTypeID", "CFURLGetTypeID", "CFDictionaryGetTypeID", "CFStringGetTypeID"})
+    EXPECT_EQ(CFStandInCallCount(function), 1) << function;
   ASSERT_TRUE(first.object && second.object);
   EXPECT_NE(first.object.get(), second.object.get());
   CFTypeRef value = host_->cfRef(first.object.get());

@@ -159,4 +159,60 @@ TEST(WrapWithoutBundleClass, GivesTheBaseClassHoldingTheBundle) {
   EXPECT_TRUE(audit.clean()) << audit.text();
 }
 
+// A host whose unlock services throw: the holders that give a lock back keep
+// the throw on the plug-in's side, and the call still answers.
+struct ThrowingUnlockCase {
+  const char *label;
+  HostConfig config;
+  bool onBundle;  // call `method` on a bundle made first, else CreateBundleKQZ(file)
+  const char *method;
+  const char *expectedClass;  // null: nil
+};
+
+void PrintTo(const ThrowingUnlockCase &c, std::ostream *os) { *os << c.label; }
+
+const ThrowingUnlockCase kThrowingUnlockCases[] = {
+    {"PathStringUnlockThrows",
+     HostConfig{}.throwsValue("REALUnlockString", std::runtime_error("host failure")), false, nullptr,
+     "CFBundleKQZ"},
+    {"UntaggedInstanceUnlockThrows",
+     HostConfig{}
+         .stampTag("CFURLKQZ", false)
+         .throwsValue("REALUnlockObject", std::runtime_error("host failure")),
+     true, "URL", nullptr},
+};
+
+class ThrowingUnlockTest : public ::testing::TestWithParam<ThrowingUnlockCase> {
+ protected:
+  BundleTree tree_;
+};
+
+TEST_P(ThrowingUnlockTest, NothingReachesTheHostAndTheCallAnswers) {
+  const ThrowingUnlockCase &c = GetParam();
+  BundleHost host(c.config);
+  ASSERT_TRUE(host.loaded().ok) << host.loaded().error;
+  Object bundle;
+  if (c.onBundle) {
+    bundle = host.makeBundle(tree_);
+    ASSERT_TRUE(bundle);
+  }
+  Object folder = host->newFolderItem(tree_.path().string());
+  const long liveBefore = CFStandInLiveObjectCount();
+
+  hostsim::CallResult result =
+      c.onBundle ? host->callMethod(bundle, c.method) : host->callGlobal("CreateBundleKQZ", {folder});
+  ASSERT_TRUE(result.ok()) << result.error;
+  if (c.expectedClass == nullptr) {
+    EXPECT_FALSE(result.object);
+    // The +1 result is released although the unlock threw.
+    EXPECT_EQ(CFStandInLiveObjectCount(), liveBefore);
+  } else {
+    ASSERT_TRUE(result.object);
+    EXPECT_EQ(host->className(result.object.get()), c.expectedClass);
+    EXPECT_NE(host->cfRef(result.object.get()), nullptr);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ThrowingUnlockTest, ::testing::ValuesIn(kThrowingUnlockCases));
+
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "hostsim/host.h"
 #include "support/frame_log_capture.h"
+#include "support/scoped_debug_env.h"
 
 namespace {
 
@@ -19,29 +20,6 @@ using hostsim::Registration;
 using hostsim::RegistrationKind;
 
 const double kNaN = std::nan("");
-
-// KQZDEBUG for one scope; the previous value comes back after it.
-class ScopedDebugEnv {
- public:
-  explicit ScopedDebugEnv(const char *value) {
-    if (const char *old = std::getenv("KQZDEBUG")) saved_ = old;
-    if (value != nullptr) {
-      setenv("KQZDEBUG", value, 1);
-    } else {
-      unsetenv("KQZDEBUG");
-    }
-  }
-  ~ScopedDebugEnv() {
-    if (saved_) {
-      setenv("KQZDEBUG", saved_->c_str(), 1);
-    } else {
-      unsetenv("KQZDEBUG");
-    }
-  }
-
- private:
-  std::optional<std::string> saved_;
-};
 
 // "kind:name" per arrival, the names as received.
 std::vector<std::string> Arrivals(const hostsim::Host &host) {

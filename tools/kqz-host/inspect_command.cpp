@@ -5,6 +5,7 @@
 #include <hostsim/host.h>
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -53,6 +54,8 @@ constexpr const char *kStandardKeyMethods[] = {
     "kCFBundleNameKey",
     "kCFBundleDisplayNameKey",
 };
+
+using Texts = std::vector<std::optional<std::string>>;
 
 class Inspector {
  public:
@@ -128,42 +131,51 @@ class Inspector {
     return values;
   }
 
+  // `method` with one CFStringKQZ argument per text, nil where a text is missing.
+  Value CallWithStrings(const hostsim::Object &bundle, const std::string &method, const Texts &texts,
+                        const std::string &label) {
+    std::vector<hostsim::Object> keep;
+    std::vector<hostsim::Arg> args;
+    for (const auto &text : texts) args.push_back(StringArg(text, keep));
+    return CallForObject(bundle, method, std::move(args), label);
+  }
+
   Value Localized(const hostsim::Object &bundle, const Options &options) {
     Value localized = Value::Object();
     for (const auto &query : options.localized) {
-      std::vector<hostsim::Object> keep;
-      std::vector<hostsim::Arg> args = {StringArg(query.key, keep)};
+      Texts texts = {query.key};
       // The form written picks the overload: key, key and value, or all three.
-      if (query.value || query.table) args.push_back(StringArg(query.value, keep));
-      if (query.table) args.push_back(StringArg(query.table, keep));
-      localized.Set(query.label, CallForObject(bundle, "LocalizedString", std::move(args), query.label));
+      if (query.value || query.table) texts.push_back(query.value);
+      if (query.table) texts.push_back(query.table);
+      localized.Set(query.label, CallWithStrings(bundle, "LocalizedString", texts, query.label));
     }
     return localized;
   }
 
+  // The resource methods, or with --localization their variants, which take
+  // the localization as their last argument.
+  Value AskResource(const hostsim::Object &bundle, const Options &options, const char *method,
+                    const char *localizedMethod, Texts texts, const std::string &label) {
+    if (!options.localization) return CallWithStrings(bundle, method, texts, label);
+    texts.push_back(options.localization);
+    return CallWithStrings(bundle, localizedMethod, texts, label);
+  }
+
   Value Resources(const hostsim::Object &bundle, const Options &options) {
     Value resources = Value::Object();
-    const bool forLocalization = options.localization.has_value();
     for (const auto &query : options.resources) {
-      std::vector<hostsim::Object> keep;
-      std::vector<hostsim::Arg> args = {StringArg(query.name, keep), StringArg(query.type, keep),
-                                        StringArg(query.subdir, keep)};
-      if (forLocalization) args.push_back(StringArg(options.localization, keep));
-      const char *method = forLocalization ? "ResourceURLForLocalization" : "ResourceURL";
-      resources.Set(query.label, CallForObject(bundle, method, std::move(args), query.label));
+      resources.Set(query.label, AskResource(bundle, options, "ResourceURL", "ResourceURLForLocalization",
+                                             {query.name, query.type, query.subdir}, query.label));
     }
     return resources;
   }
 
   Value ResourcesOfType(const hostsim::Object &bundle, const Options &options) {
     Value ofType = Value::Object();
-    const bool forLocalization = options.localization.has_value();
     for (const auto &query : options.resourcesOfType) {
-      std::vector<hostsim::Object> keep;
-      std::vector<hostsim::Arg> args = {StringArg(query.type, keep), StringArg(query.subdir, keep)};
-      if (forLocalization) args.push_back(StringArg(options.localization, keep));
-      const char *method = forLocalization ? "ResourceURLsOfTypeForLocalization" : "ResourceURLsOfType";
-      ofType.Set(query.label, CallForObject(bundle, method, std::move(args), query.label));
+      ofType.Set(query.label,
+                 AskResource(bundle, options, "ResourceURLsOfType", "ResourceURLsOfTypeForLocalization",
+                             {query.type, query.subdir}, query.label));
     }
     return ofType;
   }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "range_check.h"
 #include "runtime.h"
 #include "type_callbacks.h"
 
@@ -78,9 +79,7 @@ Array *AsMutableArray(CFTypeRef ref) {
 }
 
 bool IsValidRange(const Array &array, CFRange range) {
-  const CFIndex count = CFIndex(array.values().size());
-  return range.location >= 0 && range.length >= 0 && range.location <= count &&
-         range.length <= count - range.location;
+  return RangeFits(range, CFIndex(array.values().size()));
 }
 
 CFIndex FirstIndexOf(const Array &array, CFRange range, const void *value) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "file_paths.h"
+#include "string_object.h"
 
 namespace cfstandin::bundle {
 
@@ -94,25 +95,12 @@ bool IsContainedSubpath(const std::string &path) {
 }
 
 std::optional<std::string> Utf8OfString(CFStringRef string) {
-  if (string == nullptr || CFGetTypeID(string) != CFStringGetTypeID()) return std::nullopt;
-  const CFIndex length = CFStringGetLength(string);
-  if (length == 0) return std::string();
-  CFIndex needed = 0;
-  const CFRange all = CFRangeMake(0, length);
-  if (CFStringGetBytes(string, all, kCFStringEncodingUTF8, 0, false, nullptr, 0, &needed) != length) {
-    return std::nullopt;
-  }
-  std::string text(static_cast<size_t>(needed), '\0');
-  CFStringGetBytes(string, all, kCFStringEncodingUTF8, 0, false, reinterpret_cast<UInt8 *>(text.data()),
-                   needed, &needed);
-  text.resize(static_cast<size_t>(needed));
+  std::string text;
+  if (!Utf8Of(string, &text)) return std::nullopt;
   return text;
 }
 
-CFStringRef NewStringFromText(const std::string &text) {
-  return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(text.data()), CFIndex(text.size()),
-                                 kCFStringEncodingUTF8, false);
-}
+CFStringRef NewStringFromText(const std::string &text) { return NewStringFromUtf8(text); }
 
 std::optional<std::string> PathOfUrl(CFURLRef url) {
   if (url == nullptr || CFGetTypeID(url) != CFURLGetTypeID()) return std::nullopt;

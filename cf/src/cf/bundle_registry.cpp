@@ -51,6 +51,9 @@ CFBundleRef MainBundle() {
   return main;
 }
 
+// The reference a caller is handed for a bundle.
+CFBundleRef RefOf(Bundle *bundle) { return static_cast<CFBundleRef>(const_cast<void *>(ToRef(bundle))); }
+
 bool HasExtension(const std::string &name, const std::optional<std::string> &type) {
   return !type || ExtensionOf(name) == *type;
 }
@@ -66,14 +69,14 @@ CFBundleRef BundleForPath(const std::string &path) {
   // release is under way has a count of zero: it is not handed out again; a
   // new one takes its place and its destructor leaves ours.
   if (found != registry.live.end() && found->second->TryRetain()) {
-    return static_cast<CFBundleRef>(const_cast<void *>(ToRef(found->second)));
+    return RefOf(found->second);
   }
   if (!IsDirectory(path)) return nullptr;
   // Made under the lock, so a new bundle's files are read once however many
   // threads ask for it at the same time.
   Bundle *bundle = new Bundle(path);
   registry.live[path] = bundle;
-  return static_cast<CFBundleRef>(const_cast<void *>(ToRef(bundle)));
+  return RefOf(bundle);
 }
 
 void ForgetBundle(const std::string &path, const Bundle *bundle) {
@@ -88,8 +91,7 @@ std::vector<CFBundleRef> RetainLiveBundles() {
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   for (const auto &entry : registry.live) {
-    if (entry.second->TryRetain())
-      bundles.push_back(static_cast<CFBundleRef>(const_cast<void *>(ToRef(entry.second))));
+    if (entry.second->TryRetain()) bundles.push_back(RefOf(entry.second));
   }
   return bundles;
 }
@@ -141,8 +143,11 @@ CFArrayRef CFBundleGetAllBundles(void) {
   CFSTANDIN_COUNT_CALL();
   UncountedScope quiet;
   // The +0 result stays valid until this thread asks again (or ends); the
-  // array's retains keep its bundles alive that long.
+  // array's retains keep its bundles alive that long. The last answer goes
+  // before the next is made, or its retains would keep its bundles alive for
+  // as long as the thread keeps asking.
   thread_local Owned<CFArrayRef> latest;
+  latest = Owned<CFArrayRef>();
   latest = Owned<CFArrayRef>(NewAllBundlesArray());
   return latest.get();
 }

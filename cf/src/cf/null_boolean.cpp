@@ -69,9 +69,8 @@ CFTypeID CFBooleanGetTypeID(void) {
 
 Boolean CFBooleanGetValue(CFBooleanRef boolean) {
   CFSTANDIN_COUNT_CALL();
-  const cfstandin::Object *object = cfstandin::FromRef(boolean);
-  if (object == nullptr || object->typeID() != cfstandin::BooleanTypeID()) return false;
-  return static_cast<const cfstandin::BooleanObject *>(object)->value();
+  const auto *object = cfstandin::AsKind<const cfstandin::BooleanObject>(boolean, cfstandin::BooleanTypeID());
+  return object != nullptr && object->value();
 }
 
 }  // extern "C"

@@ -160,11 +160,7 @@ const NumberTypeInfo *FindNumberType(CFNumberType type) {
   return nullptr;
 }
 
-const Number *AsNumber(CFTypeRef ref) {
-  const Object *object = FromRef(ref);
-  if (object == nullptr || object->typeID() != NumberTypeID()) return nullptr;
-  return static_cast<const Number *>(object);
-}
+const Number *AsNumber(CFTypeRef ref) { return AsKind<const Number>(ref, NumberTypeID()); }
 
 }  // namespace
 }  // namespace cfstandin

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "range_check.h"
 #include "string_encodings.h"
 #include "string_object.h"
 
@@ -34,11 +35,7 @@ std::string String::Describe() const {
   return text;
 }
 
-const String *AsString(CFTypeRef ref) {
-  const Object *object = FromRef(ref);
-  if (object == nullptr || object->typeID() != StringTypeID()) return nullptr;
-  return static_cast<const String *>(object);
-}
+const String *AsString(CFTypeRef ref) { return AsKind<const String>(ref, StringTypeID()); }
 
 CFStringRef NewString(std::u16string units) {
   return static_cast<CFStringRef>(ToRef(new String(std::move(units))));
@@ -70,8 +67,7 @@ bool Utf8Of(CFStringRef ref, std::string *out) {
 namespace {
 
 bool IsValidRange(const String &string, CFRange range) {
-  return range.location >= 0 && range.length >= 0 && range.location <= CFIndex(string.units().size()) &&
-         range.length <= CFIndex(string.units().size()) - range.location;
+  return RangeFits(range, CFIndex(string.units().size()));
 }
 
 bool IsDigit(char16_t unit) { return unit >= u'0' && unit <= u'9'; }

@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hostsim/config.h"
@@ -34,7 +35,47 @@ namespace hostsim {
 
 namespace detail {
 class Core;
-}
+
+// One lock of host code on a host handle: moved, never copied, and dropped
+// once through `Owner::Drop` when it goes.
+template <typename Handle, typename Owner>
+class HostHold {
+ public:
+  HostHold() = default;
+  ~HostHold() { reset(); }
+  HostHold(HostHold &&other) noexcept
+      : core_(std::move(other.core_)), handle_(std::exchange(other.handle_, nullptr)) {}
+  HostHold &operator=(HostHold &&other) noexcept {
+    if (this != &other) {
+      reset();
+      core_ = std::move(other.core_);
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  HostHold(const HostHold &) = delete;
+  HostHold &operator=(const HostHold &) = delete;
+
+  Handle get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr; }
+  void reset() {  // drops the lock now
+    Handle handle = std::exchange(handle_, nullptr);
+    if (handle == nullptr) return;
+    if (auto core = core_.lock()) Owner::Drop(*core, handle);
+  }
+  // Gives up the lock without dropping it; the Host drops it later.
+  Handle release() { return std::exchange(handle_, nullptr); }
+
+ protected:
+  HostHold(std::weak_ptr<Core> core, Handle handle) : core_(std::move(core)), handle_(handle) {}
+  std::shared_ptr<Core> lockCore() const { return core_.lock(); }
+
+ private:
+  std::weak_ptr<Core> core_;
+  Handle handle_ = nullptr;
+};
+
+}  // namespace detail
 
 // Host encoding values (CFStringEncoding numbering).
 namespace encoding {
@@ -50,52 +91,32 @@ inline constexpr uint32_t kUnknown = 0xFFFF;    // bytes without a known encodin
 inline constexpr uint32_t kBuildStringDefault = kUnknown;
 }  // namespace encoding
 
-// One lock of host code on a host object; released when this goes.
-class Object {
+// One lock of host code on a host object; released when this goes
+// (Host::releaseObject drops a lock given up with release()).
+class Object : public detail::HostHold<REALobject, Object> {
  public:
   Object() = default;
-  ~Object() { reset(); }
-  Object(Object &&other) noexcept;
-  Object &operator=(Object &&other) noexcept;
-  Object(const Object &) = delete;
-  Object &operator=(const Object &) = delete;
-
-  REALobject get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void reset();  // drops the lock now
-  // Gives up the lock without dropping it; Host::releaseObject drops it later.
-  REALobject release();
 
  private:
   friend class detail::Core;
-  Object(std::weak_ptr<detail::Core> core, REALobject handle) : core_(std::move(core)), handle_(handle) {}
-  std::weak_ptr<detail::Core> core_;
-  REALobject handle_ = nullptr;
+  friend class detail::HostHold<REALobject, Object>;
+  Object(std::weak_ptr<detail::Core> core, REALobject handle) : HostHold(std::move(core), handle) {}
+  static void Drop(detail::Core &core, REALobject handle);
 };
 
 // One lock of host code on a host string; released when this goes.
-class String {
+class String : public detail::HostHold<REALstring, String> {
  public:
   String() = default;
-  ~String() { reset(); }
-  String(String &&other) noexcept;
-  String &operator=(String &&other) noexcept;
-  String(const String &) = delete;
-  String &operator=(const String &) = delete;
-
-  REALstring get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void reset();
-  REALstring release();
   std::string bytes() const;  // the stored bytes ("" for nil)
   uint32_t encoding() const;  // 0 for nil
   std::string utf8() const;   // the text converted to UTF-8 by the host's own conversion
 
  private:
   friend class detail::Core;
-  String(std::weak_ptr<detail::Core> core, REALstring handle) : core_(std::move(core)), handle_(handle) {}
-  std::weak_ptr<detail::Core> core_;
-  REALstring handle_ = nullptr;
+  friend class detail::HostHold<REALstring, String>;
+  String(std::weak_ptr<detail::Core> core, REALstring handle) : HostHold(std::move(core), handle) {}
+  static void Drop(detail::Core &core, REALstring handle);
 };
 
 // An argument as host code passes it. Objects and strings are borrowed: the
