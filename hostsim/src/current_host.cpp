@@ -12,13 +12,14 @@ namespace {
 thread_local Core *tCurrent = nullptr;
 thread_local CallFrame *tFrame = nullptr;
 
+// Never destroyed: a host held by a static object may outlive these at exit.
 std::mutex &AliveMutex() {
-  static std::mutex m;
-  return m;
+  static auto *m = new std::mutex;
+  return *m;
 }
 std::vector<Core *> &Alive() {
-  static std::vector<Core *> alive;
-  return alive;
+  static auto *alive = new std::vector<Core *>;
+  return *alive;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // `kqz-host inspect` end to end on the sample bundles, at a current and an old
 // host (the old one reads the FolderItem's URL path instead of its native path).
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -174,8 +175,11 @@ class PackageCodeTest : public testing::TestWithParam<PackageCase> {};
 
 // The four bytes come back whole: zero bytes kept, Mac Roman decoded.
 TEST_P(PackageCodeTest, ShowsTheFourCharactersReturned) {
+  // A private folder: two runs of the suite at once must not share it.
+  std::string folder = (std::filesystem::path(testing::TempDir()) / "kqz-codes-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
   const std::filesystem::path root =
-      std::filesystem::path(testing::TempDir()) / ("Codes-" + std::string(GetParam().name) + ".app");
+      std::filesystem::path(folder) / ("Codes-" + std::string(GetParam().name) + ".app");
   std::filesystem::create_directories(root / "Contents");
   std::ofstream(root / "Contents" / "PkgInfo", std::ios::binary) << GetParam().pkgInfo;
   std::ofstream(root / "Contents" / "Info.plist") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -183,7 +187,7 @@ TEST_P(PackageCodeTest, ShowsTheFourCharactersReturned) {
   const Json doc = RunJson({"inspect", root.string(), "--json"});
   EXPECT_EQ(doc["bundle"]["PackageMacType"].text, GetParam().type);
   EXPECT_EQ(doc["bundle"]["PackageMacCreator"].text, GetParam().creator);
-  std::filesystem::remove_all(root);
+  std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
