@@ -57,17 +57,6 @@ REALmethodDefinition ModuleMethod(const REALmethodDefinition &source, REALproc f
   return method;
 }
 
-// The declarations made so far belong to us until the module is registered.
-struct DeclarationList {
-  REALmethodDefinition *methods;
-  int64_t count = 0;
-  bool handedOver = false;
-  ~DeclarationList() {
-    if (handedOver) return;
-    for (int64_t i = 0; i < count; ++i) platform::Free(const_cast<char *>(methods[i].declaration));
-  }
-};
-
 bool IsRecordHost(double hostVersion) {
   // The negation of the module test, so a host whose version is not a number
   // gets class extensions, like its global functions, not a mix.
@@ -113,21 +102,11 @@ void MyREALRegisterClassExtension(REALclassDefinition *extension) {
   char name[kModuleNameBufferSize] = {};
   std::snprintf(name, sizeof name, "%s%s%s", extension->name, gpartname, "ExtensionKQZ");
 
-  PendingModule module;
-  if (!module) {
-    LogAllocationWarning(kModuleAllocationWarning);
-    return;
-  }
+  PendingModule module(Declarations::OwnedByModule);
+  if (!module.allocate(CountModuleMethods(*extension))) return;
 
-  int64_t count = CountModuleMethods(*extension);
-  ZeroedPtr<REALmethodDefinition> methods;
-  if (count > 0) methods = AllocateZeroedArray<REALmethodDefinition>(static_cast<size_t>(count));
-  if (!methods) {
-    LogAllocationWarning(kMethodAllocationWarning);
-    return;
-  }
-
-  DeclarationList made{methods.get()};
+  REALmethodDefinition *methods = module.methods();
+  int64_t made = 0;
   for (int64_t i = 0; i < extension->methodCount; ++i) {
     const REALmethodDefinition &source = extension->methods[i];
     if (source.setterFunction != nullptr) {
@@ -135,31 +114,15 @@ void MyREALRegisterClassExtension(REALclassDefinition *extension) {
       if (!spliced) return;
       ZeroedPtr<char> setter = MakeSetterDeclaration(spliced.get());
       if (!setter) return;
-      methods.get()[made.count++] = ModuleMethod(source, source.setterFunction, setter.release());
+      methods[made++] = ModuleMethod(source, source.setterFunction, setter.release());
     }
     if (source.function != nullptr) {
       ZeroedPtr<char> getter = AddClassParameter(source.declaration, extension->name);
       if (!getter) return;
-      methods.get()[made.count++] = ModuleMethod(source, source.function, getter.release());
+      methods[made++] = ModuleMethod(source, source.function, getter.release());
     }
   }
 
-  if (!FillModule(module.get(), name, methods.get(), count)) {
-    LogAllocationWarning(kModuleAllocationWarning);
-    return;
-  }
-  // The host keeps the record, its array and their texts for good; also when
-  // its registration throws, as it may hold them already.
-  auto handOver = [&] {
-    made.handedOver = true;
-    methods.release();
-    module.handOver();
-  };
-  try {
-    if (!FixAndRegisterModule(module.get())) return;
-  } catch (...) {
-    handOver();
-    throw;
-  }
-  handOver();
+  if (!module.fill(name)) return;
+  module.registerWithHost();
 }

@@ -1,5 +1,6 @@
-// What every module built at load shares: its record from allocation until
-// the host has it, its fill, and the fix-ups before it is registered.
+// What every module built at load shares: its record and method array from
+// allocation until the host has them, its fill, and the fix-ups before it is
+// registered.
 #ifndef KQZ_FRAME_MODULE_RECORD_H
 #define KQZ_FRAME_MODULE_RECORD_H
 
@@ -20,31 +21,45 @@ inline constexpr char kMethodAllocationWarning[] =
 // Logs one of the two allocation warnings (always, switch or not).
 void LogAllocationWarning(const char *warning);
 
-// A zeroed module record, stored in NewModule. Unless handed over, it is
-// released with its name on the way out, and NewModule cleared: a module the
-// host never took is never used again.
+// Whose are the declaration texts of the module's method records.
+enum class Declarations { SharedWithTable, OwnedByModule };
+
+// A module on its way to the host. Until the host has it, the record (kept in
+// NewModule), its name, its method array and, when owned, the declarations
+// are released on the way out and NewModule cleared: a module the host never
+// took is never used again.
 class PendingModule {
  public:
-  PendingModule();
+  explicit PendingModule(Declarations declarations) : declarations_(declarations) {}
   ~PendingModule();
   PendingModule(const PendingModule &) = delete;
   PendingModule &operator=(const PendingModule &) = delete;
 
-  explicit operator bool() const { return module_ != nullptr; }
-  REALmoduleDefinition *get() const { return module_; }
-  void handOver() { module_ = nullptr; }
+  // The zeroed record, stored in NewModule, then a zeroed array of
+  // `methodCount` records. False, with the warning of whichever failed, when
+  // one cannot be allocated or `methodCount` is below 1.
+  bool allocate(int64_t methodCount);
+
+  // The method array, to be filled in place.
+  REALmethodDefinition *methods() const { return methods_; }
+
+  // Fills the record: a heap copy of `name`, the methods, the "Debugging"
+  // property, flags 4, the record version. False, logged, when the name copy
+  // cannot be allocated.
+  bool fill(const char *name);
+
+  // MarkProtected, the method and property fix-ups, then "PluginRegisterModule".
+  // From that call on the host keeps everything, also when it throws. False
+  // when the host lacks the service.
+  bool registerWithHost();
 
  private:
-  REALmoduleDefinition *module_;
+  void handOver();
+
+  Declarations declarations_;
+  REALmoduleDefinition *module_ = nullptr;
+  REALmethodDefinition *methods_ = nullptr;
+  int64_t methodCount_ = 0;
 };
-
-// Fills the module record: a heap copy of `name`, the methods, the
-// "Debugging" property, flags 4, the record version. False (nothing taken
-// over) when the name copy cannot be allocated.
-bool FillModule(REALmoduleDefinition *module, const char *name, REALmethodDefinition *methods, int64_t count);
-
-// MarkProtected, the method and property fix-ups, then "PluginRegisterModule".
-// False when the host lacks that service.
-bool FixAndRegisterModule(REALmoduleDefinition *module);
 
 #endif

@@ -126,3 +126,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ThrowCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+struct LookupCase {
+  const char *name;
+  HostConfig config;
+  const char *service;
+  int64_t lookups;  // after two paths read through the byte path
+};
+
+class ByteLookups : public ::testing::TestWithParam<LookupCase> {};
+
+// Found services stay cached in the accessor's own slot; a service the host
+// lacks is asked for again at the next use.
+TEST_P(ByteLookups, FollowTheCacheConvention) {
+  const LookupCase &c = GetParam();
+  BundleTree tree;
+  hostsim::Host host(c.config);
+  ASSERT_TRUE(host.load(KQZ_PLUGIN_PATH).ok);
+  hostsim::Object file = host.newFolderItem(tree.path().string());
+
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(host.callGlobal("CreateBundleKQZ", {file}).called);
+
+  EXPECT_EQ(host.lookupCount(c.service), c.lookups);
+}
+
+HostConfig ByteHost(double version) {
+  return HostConfig{}.withVersion(version).answersNull("REALGetStringCFString");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, ByteLookups,
+    ::testing::Values(
+        // Two accessors of the one service: one slot each, each filled once.
+        LookupCase{"ConversionTwoSlots", ByteHost(2015.0), "REALGetStringCFString", 2},
+        LookupCase{"ConversionOneSlotBefore2012", ByteHost(2011.0), "REALGetStringCFString", 1},
+        LookupCase{"EncodingCached", ByteHost(2015.0), "REALGetStringEncoding", 1},
+        LookupCase{"BytesCached", ByteHost(2015.0), "StringGetCString", 1},
+        LookupCase{"LenBLoadedOnce", ByteHost(2015.0), "REALLoadGlobalMethod", 1},
+        LookupCase{"LockStringMissingAskedAgain", ByteHost(2015.0).lacks("REALLockString"), "REALLockString",
+                   2},
+        LookupCase{"LenBMissingAskedAgain", ByteHost(2015.0).lacks("REALLoadGlobalMethod"),
+                   "REALLoadGlobalMethod", 2}),
+    [](const ::testing::TestParamInfo<LookupCase> &info) { return std::string(info.param.name); });
+
+}  // namespace

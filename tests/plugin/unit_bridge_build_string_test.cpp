@@ -291,3 +291,96 @@ TEST(OldHostUtf16, WithoutABuiltStringReportsOutOfMemoryWhenDebugging) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MissingResultCase {
+  const char *name;
+  double version;
+  std::vector<unsigned char> bytes;
+  uint32_t encoding;
+  const char *answersNull;
+  std::vector<std::string> services;
+  bool convertGetsNil;  // "REALConvertString" is asked with the nil build
+};
+
+class MissingResults : public ::testing::TestWithParam<MissingResultCase> {};
+
+// A build or conversion that gives nothing yields nil; the conversion to
+// UTF-8 is still asked, with nil, and every intermediate string is released.
+TEST_P(MissingResults, GiveNilAndReleaseTheIntermediate) {
+  const MissingResultCase &c = GetParam();
+  FrameUnitHost unit(c.version, hostsim::HostConfig{}.answersNull(c.answersNull));
+  size_t before = unit.host().liveStringCount();
+
+  EXPECT_EQ(REALBuildUnicodeString(c.bytes.data(), static_cast<int64_t>(c.bytes.size()), c.encoding),
+            nullptr);
+
+  EXPECT_EQ(ServiceNames(unit.host()), c.services);
+  std::vector<ServiceCall> converts = unit.host().callsOf("REALConvertString");
+  for (const ServiceCall &call : converts) {
+    EXPECT_EQ(call.string == nullptr, c.convertGetsNil);
+    EXPECT_EQ(call.encoding, enc::kUTF8);
+  }
+  EXPECT_EQ(unit.host().liveStringCount(), before);
+}
+
+const uint16_t kTwoUnits[] = {'h', 'i'};
+const uint32_t kTwoPoints[] = {'h', 0x1F600};
+
+INSTANTIATE_TEST_SUITE_P(
+    Services, MissingResults,
+    ::testing::Values(MissingResultCase{"Utf16From2012",
+                                        2012.0,
+                                        Bytes(kTwoUnits, 4),
+                                        enc::kUTF16,
+                                        "REALBuildStringWithEncoding",
+                                        {"REALBuildStringWithEncoding", "REALConvertString"},
+                                        true},
+                      MissingResultCase{"Utf32From2013",
+                                        2013.0,
+                                        Bytes(kTwoPoints, 8),
+                                        enc::kUTF32,
+                                        "REALBuildStringWithEncoding",
+                                        {"REALBuildStringWithEncoding", "REALConvertString"},
+                                        true},
+                      MissingResultCase{"Utf32ConvertedHere",
+                                        2012.5,
+                                        Bytes(kTwoPoints, 8),
+                                        enc::kUTF32,
+                                        "REALBuildStringWithEncoding",
+                                        {"REALBuildStringWithEncoding", "REALConvertString"},
+                                        true},
+                      MissingResultCase{"SingleByteIsNotConverted",
+                                        2015.0,
+                                        Bytes("abc", 3),
+                                        enc::kMacRoman,
+                                        "REALBuildStringWithEncoding",
+                                        {"REALBuildStringWithEncoding"},
+                                        false},
+                      MissingResultCase{"OldSingleByteIsNotConverted",
+                                        2011.0,
+                                        Bytes("abc", 3),
+                                        enc::kUTF8,
+                                        "REALBuildString",
+                                        {"REALBuildString"},
+                                        false},
+                      MissingResultCase{
+                          "NoUtf8From2012",
+                          2015.0,
+                          Bytes(kTwoUnits, 4),
+                          enc::kUTF16,
+                          "REALConvertString",
+                          {"REALBuildStringWithEncoding", "REALConvertString", "REALUnlockString"},
+                          false},
+                      MissingResultCase{"NoUtf8BeforeIt",
+                                        2011.0,
+                                        Bytes(kTwoUnits, 4),
+                                        enc::kUTF16,
+                                        "REALConvertString",
+                                        {"REALBuildString", "REALSetStringEncoding", "REALConvertString",
+                                         "REALUnlockString"},
+                                        false}),
+    [](const ::testing::TestParamInfo<MissingResultCase> &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
         SpliceCase{"Constructor", "CFBundleKQZ", "Constructor(extends ref as CFBundleKQZ)",
                    "Constructor(extends ref as CFBundleKQZ, assigns value)"},
         SpliceCase{"", "Application", "(extends ref as Application)",
+                   "(extends ref as Application, assigns value)"},
+        // A record without a declaration reads as an empty one.
+        SpliceCase{nullptr, "Application", "(extends ref as Application)",
                    "(extends ref as Application, assigns value)"},
         // Empty parentheses give a well-formed list, without a dangling ", ".
         SpliceCase{"Reset()", "Application", "Reset(extends ref as Application)",
@@ -202,16 +206,27 @@ TEST_P(RecordHosts, RegisterTheExtensionRecordItselfStamped) {
 INSTANTIATE_TEST_SUITE_P(Versions, RecordHosts,
                          ::testing::Values(0.0, 2012.0, 2012.99, 3000.0, 3100.5, std::nan("")));
 
+// No method list to build from (none, a negative count, a null list with a
+// count): nothing is allocated, logged or registered, and nothing is read.
 TEST_F(ExtensionRegistration, AModuleHostRegistersNothingForAnEmptyExtension) {
-  FrameUnitHost unit(2013.0);
-  TestExtension ext("Application", 0);
-  long allocations = CFStandInAllocationCount();
+  struct Empty {
+    int64_t count;
+    bool nullList;
+  };
+  for (Empty empty : {Empty{0, false}, Empty{-1, false}, Empty{INT64_MIN, false}, Empty{3, true}}) {
+    FrameUnitHost unit(2013.0);
+    FrameLogCapture log;
+    TestExtension ext("Application", empty.count);
+    if (empty.nullList) ext.record.methods = nullptr;
+    long allocations = CFStandInAllocationCount();
 
-  MyREALRegisterClassExtension(&ext.record);
+    MyREALRegisterClassExtension(&ext.record);
 
-  EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 0);
-  EXPECT_EQ(unit.host().callCount("PluginRegisterClassExtension"), 0);
-  EXPECT_EQ(CFStandInAllocationCount(), allocations) << "nothing is allocated";
+    EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 0) << empty.count;
+    EXPECT_EQ(unit.host().callCount("PluginRegisterClassExtension"), 0) << empty.count;
+    EXPECT_EQ(CFStandInAllocationCount(), allocations) << "nothing is allocated, count " << empty.count;
+    EXPECT_TRUE(log.messages().empty()) << empty.count;
+  }
 }
 
 TEST_F(ExtensionRegistration, ARecordWithoutFunctionsLogsTheMethodWarning) {
