@@ -4,9 +4,9 @@
 
 #include "bridge/exception_translation.h"
 #include "bridge/exceptions.h"
-#include "bridge/host_string_holders.h"
 #include "bridge/string_bridge.h"
 #include "bridge/unicode_conversion.h"
+#include "frame/held.h"
 #include "frame/host_version.h"
 #include "frame/log.h"
 #include "frame/state.h"
@@ -58,7 +58,7 @@ const EncodingRow *FindEncoding(uint32_t encoding) {
 REALstring Build(const void *data, int64_t count, uint32_t encoding) {
   int32_t length = static_cast<int32_t>(count);
   if (rbversion >= kHostVersion2012) return REALBuildStringWithEncoding(data, length, encoding);
-  OwnedHostString s(originalREALBuildString(data, length));
+  HeldHostString s(originalREALBuildString(data, length));
   if (s.get() == nullptr) return nullptr;
   REALSetStringEncoding(s.get(), encoding);
   return s.release();
@@ -66,7 +66,7 @@ REALstring Build(const void *data, int64_t count, uint32_t encoding) {
 
 // The host's string in `encoding`, handed back as UTF-8.
 REALstring ConvertedToUTF8(const void *data, int64_t count, uint32_t encoding) {
-  OwnedHostString s(REALBuildStringWithEncoding(data, static_cast<int32_t>(count), encoding));
+  HeldHostString s(REALBuildStringWithEncoding(data, static_cast<int32_t>(count), encoding));
   return REALConvertString(s.get(), kUTF8Encoding);
 }
 
@@ -93,7 +93,7 @@ REALstring BuildFromUTF32(const void *data, int64_t count) {
 
 REALstring REALBuildUnicodeStringUTF16(const void *data, int64_t count) {
   if (rbversion >= kHostVersion2012) return ConvertedToUTF8(data, count, kUTF16);
-  OwnedHostString s(originalREALBuildString(data, static_cast<int32_t>(count)));
+  HeldHostString s(originalREALBuildString(data, static_cast<int32_t>(count)));
   if (s.get() == nullptr) {
     DebugMessage("Out of memory in REALBuildUnicodeStringUTF16.");
     return nullptr;

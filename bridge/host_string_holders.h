@@ -1,4 +1,4 @@
-// Scoped holds on host strings: the byte-path lock and a +1 string result.
+// The scoped lock the byte path holds on a host string while it reads it.
 #ifndef KQZ_BRIDGE_HOST_STRING_HOLDERS_H
 #define KQZ_BRIDGE_HOST_STRING_HOLDERS_H
 
@@ -22,31 +22,6 @@ class StringLockGuard {
  private:
   REALstring string_;
   bool locked_;
-};
-
-// Owns the plug-in's lock on a host string it was given (+1) until release().
-class OwnedHostString {
- public:
-  explicit OwnedHostString(REALstring s) : string_(s) {}
-  ~OwnedHostString() {
-    if (string_ == nullptr) return;
-    try {
-      REALUnlockString(string_);
-    } catch (...) {  // see StringLockGuard
-    }
-  }
-  OwnedHostString(const OwnedHostString &) = delete;
-  OwnedHostString &operator=(const OwnedHostString &) = delete;
-
-  REALstring get() const { return string_; }
-  REALstring release() {
-    REALstring s = string_;
-    string_ = nullptr;
-    return s;
-  }
-
- private:
-  REALstring string_;
 };
 
 #endif

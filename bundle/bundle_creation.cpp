@@ -2,7 +2,7 @@
 // identifier, all loaded bundles, the bundles of a directory, the main bundle.
 #include "bridge/string_bridge.h"
 #include "bundle/bundle_methods.h"
-#include "bundle/holders.h"
+#include "frame/held.h"
 #include "bundle/method_skeleton.h"
 #include "frame/accessors.h"
 #include "frame/state.h"

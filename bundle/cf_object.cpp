@@ -1,7 +1,7 @@
 // Reading and making wrapped CoreFoundation objects.
 #include "bundle/cf_object.h"
 
-#include "bundle/holders.h"
+#include "frame/held.h"
 #include "frame/accessors.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "bundle/cf_object.h"
-#include "bundle/holders.h"
+#include "frame/held.h"
 #include "platform/cf.h"
 #include "platform/host_records.h"
 

@@ -1,7 +1,7 @@
-// Scope holders for what a bundle method owns while it runs: a +1
+// Scope holders for what the plug-in owns while a call runs: a +1
 // CoreFoundation result, a fresh host object's lock, a host string's lock.
-#ifndef KQZ_BUNDLE_HOLDERS_H
-#define KQZ_BUNDLE_HOLDERS_H
+#ifndef KQZ_FRAME_HELD_H
+#define KQZ_FRAME_HELD_H
 
 #include <utility>
 
@@ -52,7 +52,7 @@ using OwnedCF = Held<Ref, ReleaseCF>;
 // The plug-in's lock on an instance fresh from "PluginNewInstance": handed to
 // the host with release(), or given back with REALUnlockObject.
 using FreshInstance = Held<REALobject, UnlockObject>;
-// The lock that a host service handed over with a string it returned.
+// The plug-in's lock on a host string it was given (+1).
 using HeldHostString = Held<REALstring, UnlockString>;
 
 #endif
