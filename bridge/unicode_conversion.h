@@ -5,9 +5,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
-// True when all `count` bytes are below 0x80; one forward pass.
+// True when all `count` bytes are below 0x80; one forward pass, block-wise,
+// that ends within the block holding the first high byte.
 bool IsAllASCII(const unsigned char *bytes, size_t count);
+
+// The block scans behind it, each returning how many leading bytes lie in
+// whole blocks without a high byte. AsciiBlockScans() lists those this
+// processor runs, fastest first (IsAllASCII takes the first); tests run the
+// same cases through each with IsAllASCIIWith.
+struct AsciiBlockScan {
+  const char *name;
+  size_t (*scanBlocks)(const unsigned char *bytes, size_t count);
+};
+const std::vector<AsciiBlockScan> &AsciiBlockScans();
+bool IsAllASCIIWith(const AsciiBlockScan &scan, const unsigned char *bytes, size_t count);
 
 // Converts `points` 32-bit code points (machine byte order, any alignment)
 // into UTF-16 units at `out`, which has room for 2 * points + 1 units, and

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "array_adopt.h"
 #include "range_check.h"
 #include "runtime.h"
 #include "type_callbacks.h"
@@ -42,6 +43,11 @@ class Array final : public Object {
     const void *value = values_[index];
     values_.erase(values_.begin() + long(index));
     Drop(value);
+  }
+  // Takes values already held as the callbacks would hold them.
+  void Adopt(std::vector<const void *> values) {
+    RemoveAll();
+    values_ = std::move(values);
   }
   void RemoveAll() {
     std::vector<const void *> values;
@@ -96,6 +102,13 @@ Array *NewArray(const CFArrayCallBacks *callBacks, bool isMutable, const void *c
 }
 
 }  // namespace
+
+CFMutableArrayRef NewTypeArrayAdopting(std::vector<const void *> retainedValues) {
+  Array *array = new Array(&kCFTypeArrayCallBacks, true);
+  array->Adopt(std::move(retainedValues));
+  return static_cast<CFMutableArrayRef>(const_cast<void *>(ToRef(array)));
+}
+
 }  // namespace cfstandin
 
 extern "C" {

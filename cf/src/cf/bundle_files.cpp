@@ -2,11 +2,13 @@
 #include "bundle_files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <memory>
 
 #include "file_paths.h"
@@ -37,21 +39,46 @@ bool IsRegularFile(const std::string &path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes) {
-  struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  if (static_cast<unsigned long long>(info.st_size) > maxBytes) return std::nullopt;
-  std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return std::nullopt;
-  std::string content;
-  char buffer[8192];
-  size_t got = 0;
-  // Read to the end rather than trusting st_size: the file may change meanwhile.
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    if (content.size() + got > maxBytes) return std::nullopt;
-    content.append(buffer, got);
+namespace {
+
+// Closes a descriptor when it goes.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
   }
-  if (std::ferror(file.get())) return std::nullopt;
+  FileDescriptor(const FileDescriptor &) = delete;
+  FileDescriptor &operator=(const FileDescriptor &) = delete;
+  int get() const { return fd_; }
+
+ private:
+  const int fd_;
+};
+
+}  // namespace
+
+std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes) {
+  // Opened first and checked through the descriptor: one walk of the path.
+  // Non-blocking, so a FIFO in its place cannot stall the open; it is then
+  // refused as not a regular file.
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return std::nullopt;
+  struct stat info;
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) return std::nullopt;
+  std::string content;
+  content.reserve(size_t(info.st_size));
+  char buffer[8192];
+  // Read to the end rather than trusting st_size: the file may change meanwhile.
+  for (;;) {
+    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    if (content.size() + size_t(got) > maxBytes) return std::nullopt;
+    content.append(buffer, size_t(got));
+  }
   return content;
 }
 

@@ -26,9 +26,8 @@ CFMutableDictionaryRef ReadInfo(const std::string &infoPath) {
   std::optional<std::string> bytes = ReadSmallFile(infoPath, kMaxFileBytes);
   Owned<CFTypeRef> root(bytes ? ReadPropertyList(*bytes) : nullptr);
   if (!root || CFGetTypeID(root.get()) != CFDictionaryGetTypeID()) return NewMutableDictionary();
-  CFMutableDictionaryRef info =
-      CFDictionaryCreateMutableCopy(nullptr, 0, static_cast<CFDictionaryRef>(root.get()));
-  if (info == nullptr) return NewMutableDictionary();
+  // The reader's dictionaries are mutable and this one is ours alone: no copy.
+  CFMutableDictionaryRef info = static_cast<CFMutableDictionaryRef>(const_cast<void *>(root.release()));
   Owned<CFURLRef> infoUrl(MakeFileUrl(infoPath, false));
   if (infoUrl) CFDictionarySetValue(info, CFSTR("CFBundleInfoPlistURL"), infoUrl.get());
   if (std::optional<UInt32> version = VersionNumberOf(CFDictionaryGetValue(info, kCFBundleVersionKey))) {
@@ -60,11 +59,18 @@ Bundle::Bundle(std::string path)
   std::string region;
   if (std::optional<std::string> text = Utf8OfString(InfoString(kCFBundleDevelopmentRegionKey)))
     region = *text;
-  localizations_ =
-      OrderLocalizations(PreferredLocalizations(region), AvailableLocalizations(PathOf(Place::kResources)));
+  preferredLocalizations_ = PreferredLocalizations(region);
 }
 
 Bundle::~Bundle() { ForgetBundle(path_, this); }
+
+const std::vector<std::string> &Bundle::localizations() const {
+  std::call_once(localizationsOnce_, [this] {
+    localizations_ =
+        OrderLocalizations(preferredLocalizations_, AvailableLocalizations(PathOf(Place::kResources)));
+  });
+  return localizations_;
+}
 
 std::string Bundle::PathOf(Place place) const { return bundle::PathOf(layout_, path_, place); }
 
@@ -91,9 +97,10 @@ CFDictionaryRef Bundle::LocalInfo() {
   if (!localInfoRead_) {
     localInfoRead_ = true;
     UncountedScope quiet;
-    if (!localizations_.empty()) {
-      const std::string file = JoinPath(
-          JoinPath(PathOf(Place::kResources), localizations_.front() + ".lproj"), "InfoPlist.strings");
+    const std::vector<std::string> &order = localizations();
+    if (!order.empty()) {
+      const std::string file =
+          JoinPath(JoinPath(PathOf(Place::kResources), order.front() + ".lproj"), "InfoPlist.strings");
       localInfo_ = Owned<CFDictionaryRef>(
           ReadTable(IsRegularFile(file) ? std::optional<std::string>(file) : std::nullopt));
     }
@@ -107,7 +114,7 @@ CFDictionaryRef Bundle::Table(const std::string &name) {
   if (found != tables_.end()) return found->second.get();
   UncountedScope quiet;
   // A missing table is remembered too, so it is looked for only once.
-  CFDictionaryRef table = ReadTable(FindResource(*this, ResourceQuery{name, "strings", ""}, localizations_));
+  CFDictionaryRef table = ReadTable(FindResource(*this, ResourceQuery{name, "strings", ""}, localizations()));
   return tables_.emplace(name, Owned<CFDictionaryRef>(table)).first->second.get();
 }
 

@@ -36,9 +36,10 @@ class Bundle final : public Object {
   // A string value of the info dictionary, +0; null when absent or not a string.
   CFStringRef InfoString(CFStringRef key) const;
 
-  // The bundle's .lproj folder names (without ".lproj") in preference order,
-  // fixed when the bundle is made.
-  const std::vector<std::string> &localizations() const { return localizations_; }
+  // The bundle's .lproj folder names (without ".lproj") in preference order.
+  // The preference is fixed when the bundle is made; the Resources folder is
+  // listed on first use, as only localized look-ups need it.
+  const std::vector<std::string> &localizations() const;
   // InfoPlist.strings of the first of them, read once; null when absent (+0).
   CFDictionaryRef LocalInfo();
   // The table `<name>.strings` found as a resource, read once and kept; null
@@ -50,7 +51,9 @@ class Bundle final : public Object {
   const Layout layout_;
   Owned<CFURLRef> url_;
   Owned<CFMutableDictionaryRef> info_;
-  std::vector<std::string> localizations_;
+  std::vector<std::string> preferredLocalizations_;
+  mutable std::once_flag localizationsOnce_;
+  mutable std::vector<std::string> localizations_;
 
   std::mutex tablesLock_;
   bool localInfoRead_ = false;

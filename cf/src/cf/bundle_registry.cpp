@@ -5,9 +5,11 @@
 #include <CoreFoundation/CFBundle.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <unordered_map>
 
+#include "array_adopt.h"
 #include "bundle_files.h"
 #include "bundle_object.h"
 
@@ -16,9 +18,16 @@ namespace {
 
 struct Registry {
   std::mutex lock;
-  // Weak: an entry does not keep its bundle alive; the bundle removes it as it dies.
-  std::unordered_map<std::string, Bundle *> live;
+  // Weak: an entry does not keep its bundle alive; the bundle removes it as it
+  // dies. Keyed by path; the value is the bundle's place in `bundles`.
+  std::unordered_map<std::string, size_t> places;
+  // The same bundles side by side, so listing them all walks one array rather
+  // than the map's nodes.
+  std::vector<Bundle *> bundles;
 };
+
+// Bundles looked at ahead of the one being retained while listing them all.
+constexpr size_t kPrefetchDistance = 16;
 
 Registry &TheRegistry() {
   static Registry *registry = new Registry;  // bundles may die during exit: never destroyed
@@ -64,34 +73,55 @@ CFBundleRef BundleForPath(const std::string &path) {
   if (path.empty()) return nullptr;
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
-  auto found = registry.live.find(path);
+  auto found = registry.places.find(path);
   // A live bundle is handed out without asking the disk again. One whose last
   // release is under way has a count of zero: it is not handed out again; a
   // new one takes its place and its destructor leaves ours.
-  if (found != registry.live.end() && found->second->TryRetain()) {
-    return RefOf(found->second);
+  if (found != registry.places.end() && registry.bundles[found->second]->TryRetain()) {
+    return RefOf(registry.bundles[found->second]);
   }
   if (!IsDirectory(path)) return nullptr;
   // Made under the lock, so a new bundle's files are read once however many
   // threads ask for it at the same time.
   Bundle *bundle = new Bundle(path);
-  registry.live[path] = bundle;
+  if (found != registry.places.end()) {
+    registry.bundles[found->second] = bundle;
+  } else {
+    // Room first, so the two never disagree if memory runs out.
+    if (registry.bundles.size() == registry.bundles.capacity())
+      registry.bundles.reserve(std::max<size_t>(16, 2 * registry.bundles.size()));
+    registry.places.emplace(path, registry.bundles.size());
+    registry.bundles.push_back(bundle);
+  }
   return RefOf(bundle);
 }
 
 void ForgetBundle(const std::string &path, const Bundle *bundle) {
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
-  auto found = registry.live.find(path);
-  if (found != registry.live.end() && found->second == bundle) registry.live.erase(found);
+  auto found = registry.places.find(path);
+  if (found == registry.places.end() || registry.bundles[found->second] != bundle) return;
+  // The last bundle moves into the place that frees up.
+  const size_t place = found->second;
+  if (place + 1 != registry.bundles.size()) {
+    Bundle *moved = registry.bundles.back();
+    registry.bundles[place] = moved;
+    registry.places.find(moved->path())->second = place;
+  }
+  registry.bundles.pop_back();
+  registry.places.erase(found);
 }
 
 std::vector<CFBundleRef> RetainLiveBundles() {
   std::vector<CFBundleRef> bundles;
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
-  for (const auto &entry : registry.live) {
-    if (entry.second->TryRetain()) bundles.push_back(RefOf(entry.second));
+  const std::vector<Bundle *> &live = registry.bundles;
+  bundles.reserve(live.size());
+  for (size_t i = 0; i < live.size(); ++i) {
+    // The retain count is what each step touches: fetch it before it is needed.
+    if (i + kPrefetchDistance < live.size()) __builtin_prefetch(live[i + kPrefetchDistance], 1);
+    if (live[i]->TryRetain()) bundles.push_back(RefOf(live[i]));
   }
   return bundles;
 }
@@ -104,17 +134,22 @@ using cfstandin::UncountedScope;
 
 namespace {
 
-// The main bundle first, then the others, each once.
+// The main bundle first, then the others, each once. The array takes over
+// the retains made while listing: one retain per bundle.
 CFArrayRef NewAllBundlesArray() {
-  CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-  if (array == nullptr) return nullptr;
   const CFBundleRef main = bundle::MainBundle();
-  if (main != nullptr) CFArrayAppendValue(array, main);
-  for (CFBundleRef live : bundle::RetainLiveBundles()) {
-    Owned<CFBundleRef> held(live);
-    if (live != main) CFArrayAppendValue(array, live);
+  std::vector<CFBundleRef> live = bundle::RetainLiveBundles();
+  std::vector<const void *> values;
+  values.reserve(live.size() + 1);
+  if (main != nullptr) values.push_back(cfstandin::RetainObject(main));
+  for (CFBundleRef each : live) {
+    if (each == main) {
+      cfstandin::ReleaseObject(each);
+    } else {
+      values.push_back(each);
+    }
   }
-  return array;
+  return cfstandin::NewTypeArrayAdopting(std::move(values));
 }
 
 }  // namespace

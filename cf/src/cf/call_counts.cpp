@@ -1,5 +1,5 @@
 // Per-function call counters: a fixed, lock-free table keyed by function name,
-// so counting is cheap and safe from any thread.
+// so counting is cheap and safe from any thread; call sites keep their slot.
 #include <CFStandIn/Testing.h>
 
 #include <cstring>
@@ -7,17 +7,22 @@
 #include "runtime.h"
 
 namespace cfstandin {
-namespace {
 
-constexpr size_t kSlots = 2048;  // a power of two, well above the number of public functions
-
-struct Slot {
+struct CallCounter {
   std::atomic<const char *> name{nullptr};
   std::atomic<long> count{0};
 };
 
+namespace {
+
+constexpr size_t kSlots = 2048;  // a power of two, well above the number of public functions
+
+using Slot = CallCounter;
+
 Slot g_slots[kSlots];
-thread_local int t_uncountedDepth = 0;
+// Initial-exec: read straight off the thread pointer on every counted call,
+// not through __tls_get_addr.
+thread_local int t_uncountedDepth __attribute__((tls_model("initial-exec"))) = 0;
 
 size_t HashName(const char *name) {
   size_t hash = 2166136261u;
@@ -45,11 +50,19 @@ Slot *FindSlot(const char *name, bool create) {
 
 }  // namespace
 
+CallCounter *CounterFor(const char *functionName) {
+  // Names come from __func__ and live for the process.
+  return functionName != nullptr ? FindSlot(functionName, true) : nullptr;
+}
+
+void CountCallOn(CallCounter *counter) {
+  if (t_uncountedDepth > 0 || counter == nullptr) return;
+  counter->count.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CountCall(const char *functionName) {
   if (t_uncountedDepth > 0 || functionName == nullptr) return;
-  // Names come from __func__ and live for the process.
-  Slot *slot = FindSlot(functionName, true);
-  if (slot != nullptr) slot->count.fetch_add(1, std::memory_order_relaxed);
+  CountCallOn(CounterFor(functionName));
 }
 
 UncountedScope::UncountedScope() { ++t_uncountedDepth; }

@@ -10,7 +10,8 @@ namespace cfstandin::bundle {
 
 // The root object of a property list (+1), or null when the bytes are not a
 // property list. Values that have no CoreFoundation form (UIDs, strings that
-// are not UTF-8, nesting deeper than a bound) are left out.
+// are not UTF-8, nesting deeper than a bound) are left out. Dictionaries and
+// arrays come out mutable, and the root is the caller's alone.
 CFTypeRef ReadPropertyList(std::string_view bytes);
 
 // Whether the bytes begin like a binary or XML property list.

@@ -78,7 +78,17 @@ inline T *AsKind(CFTypeRef ref, CFTypeID typeID) {
 
 // Counts one call of a public function, by name (for tests).
 CFSTANDIN_RUNTIME_API void CountCall(const char *functionName);
-#define CFSTANDIN_COUNT_CALL() ::cfstandin::CountCall(__func__)
+// The counter of one function, found (or claimed) once by name and kept by
+// the call site, so a counted call costs no name look-up.
+struct CallCounter;
+CFSTANDIN_RUNTIME_API CallCounter *CounterFor(const char *functionName);
+// Counts one call on a counter from CounterFor; null is ignored.
+CFSTANDIN_RUNTIME_API void CountCallOn(CallCounter *counter);
+#define CFSTANDIN_COUNT_CALL()                                                                       \
+  do {                                                                                               \
+    static ::cfstandin::CallCounter *const cfstandinCallCounter = ::cfstandin::CounterFor(__func__); \
+    ::cfstandin::CountCallOn(cfstandinCallCounter);                                                  \
+  } while (false)
 
 // While one is alive on a thread, public calls made on that thread are not
 // counted: the stand-in's own use of its public API is not the caller's.
