@@ -87,6 +87,22 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"EmptyText", 2015.0, false, "", enc::kUTF8, 2, true, u""}),
     [](const ::testing::TestParamInfo<PathCase> &info) { return std::string(info.param.name); });
 
+// The usual case costs two host calls, the encoding query and the host's own
+// conversion, and no byte view of the text (no copy in the plug-in).
+TEST(RBString2CFString, TheUsualPathIsTwoHostCalls) {
+  for (double version : {2015.0, 2011.0}) {
+    FrameUnitHost unit(version);
+    hostsim::String s = unit.host().newString("Sample", enc::kUTF8);
+    unit.host().clearLogs();
+    OwnedCF cf{RBString2CFString(s.get())};
+    ASSERT_NE(cf.s, nullptr);
+    std::vector<std::string> services;
+    for (const hostsim::ServiceCall &call : unit.host().calls()) services.push_back(call.service);
+    EXPECT_EQ(services, (std::vector<std::string>{"REALGetStringEncoding", "REALGetStringCFString"}))
+        << "host version " << version;
+  }
+}
+
 TEST(RBString2CFString, UndecodableBytesGiveNullAndLeaveTheLocksAsTheyWere) {
   FrameUnitHost unit(2015.0, HostConfig{}.answersNull("REALGetStringCFString"));
   hostsim::String s = unit.host().newString("\xFF\xFE\xFD", enc::kUTF8);
