@@ -45,6 +45,13 @@ else()
   # the declarations of the stand-in's seams.
   target_include_directories(kqz_cf_headers SYSTEM INTERFACE "${_kqz_cf_prefix}/include"
                              "${PROJECT_SOURCE_DIR}/cf/include")
+  # Its headers declare block-taking functions, as Apple's do: clang with
+  # blocks, as on Apple systems.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KQZ_COREFOUNDATION=${KQZ_COREFOUNDATION}: its headers need clang "
+                        "(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)")
+  endif()
+  target_compile_options(kqz_cf_headers INTERFACE -fblocks)
   target_link_libraries(kqz_cf INTERFACE kqz_cf_headers "${KQZ_CF_LIBRARY}")
   set_target_properties(kqz_cf PROPERTIES INTERFACE_LINK_DIRECTORIES "${_kqz_cf_prefix}/lib")
   # The executables find it where it is.

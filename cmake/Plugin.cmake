@@ -35,6 +35,8 @@ if(APPLE)
     string(REPLACE " " "," _line "${_line}")
     target_link_options(CFBundleKQZ PRIVATE "LINKER:${_line}")
   endforeach()
+  # Loaded by path; the install name is the same as the cross-build's.
+  set_target_properties(CFBundleKQZ PROPERTIES INSTALL_NAME_DIR "@rpath" BUILD_WITH_INSTALL_NAME_DIR ON)
   set_target_properties(CFBundleKQZ PROPERTIES LINK_DEPENDS
                         "${PROJECT_SOURCE_DIR}/cmake/macos/exported-symbols.txt;${PROJECT_SOURCE_DIR}/cmake/macos/link-flags.txt")
 else()
@@ -43,6 +45,8 @@ else()
   if(NOT KQZ_SANITIZE)
     target_link_options(CFBundleKQZ PRIVATE -Wl,--no-undefined)
   endif()
+  # Loaded by path; the install name is the same as the cross-build's.
+  set_target_properties(CFBundleKQZ PROPERTIES INSTALL_NAME_DIR "@rpath" BUILD_WITH_INSTALL_NAME_DIR ON)
   set_target_properties(CFBundleKQZ PROPERTIES LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/plugin.map)
 endif()
 install(TARGETS CFBundleKQZ LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
