@@ -8,6 +8,7 @@
 # each failed check, when any fails.
 #   tests/macos/check_universal.sh FILE
 set -uo pipefail
+export LC_ALL=C
 file=$1
 lipo=llvm-lipo-14 nm=llvm-nm-14 objdump=llvm-objdump-14
 failures=0
