@@ -93,5 +93,29 @@ TEST(Json, KeySetTwiceKeepsItsPlaceAndTakesTheNewValue) {
   EXPECT_EQ(WriteJsonLine(object), "{\"a\": 3, \"b\": 2}");
 }
 
+// Past a handful of members an object looks keys up through an index; setting,
+// setting again and finding must behave the same on both sides of that size.
+TEST(Json, LargeObjectKeepsOrderAndFindsEveryKey) {
+  for (const size_t count : {size_t{3}, size_t{15}, size_t{16}, size_t{17}, size_t{200}}) {
+    Value object = Value::Object();
+    if (count == 200) object.Reserve(count);
+    for (size_t i = 0; i < count; ++i) object.Set("k" + std::to_string(i), Value::Integer(int64_t(i)));
+    object.Set("k0", Value::Integer(-1));
+    object.Set("k" + std::to_string(count - 1), Value::Integer(-2));
+    ASSERT_EQ(object.members.size(), count) << count;
+    EXPECT_EQ(object.members.front().second.integer, -1) << count;
+    EXPECT_EQ(object.members.back().second.integer, -2) << count;
+    for (size_t i = 1; i + 1 < count; ++i) {
+      const Value *found = object.Find("k" + std::to_string(i));
+      ASSERT_NE(found, nullptr) << count << " " << i;
+      EXPECT_EQ(found->integer, int64_t(i));
+    }
+    EXPECT_EQ(object.Find("absent"), nullptr);
+    const Value copy = object;
+    ASSERT_NE(copy.Find("k1"), nullptr);
+    EXPECT_EQ(copy.Find("k1")->integer, 1);
+  }
+}
+
 }  // namespace
 }  // namespace kqzhost
