@@ -29,6 +29,33 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
                     QuoteCase{"Öffnen…", "\"Öffnen…\""}));
 
+// Bytes that are not UTF-8 become U+FFFD, one per byte; well-formed text,
+// four-byte sequences included, passes unchanged.
+const std::string kFFFD = "\xEF\xBF\xBD";
+INSTANTIATE_TEST_SUITE_P(
+    NotUtf8, JsonQuoteTest,
+    testing::Values(QuoteCase{"a\xFF"
+                              "b",
+                              "\"a" + kFFFD + "b\""},
+                    QuoteCase{"\xC3", "\"" + kFFFD + "\""},                          // cut short at the end
+                    QuoteCase{"\xC3(", "\"" + kFFFD + "(\""},                        // no continuation
+                    QuoteCase{"\xC0\xAF", "\"" + kFFFD + kFFFD + "\""},              // overlong '/'
+                    QuoteCase{"\xE0\x80\xAF", "\"" + kFFFD + kFFFD + kFFFD + "\""},  // overlong
+                    QuoteCase{"\xED\xA0\x80", "\"" + kFFFD + kFFFD + kFFFD + "\""},  // a surrogate
+                    QuoteCase{"\xF4\x90\x80\x80",
+                              "\"" + kFFFD + kFFFD + kFFFD + kFFFD + "\""},    // past U+10FFFF
+                    QuoteCase{"\xE2\x82\"", "\"" + kFFFD + kFFFD + "\\\"\""},  // the quote still escaped
+                    QuoteCase{"\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", "\"\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\""},
+                    QuoteCase{"\xED\x9F\xBF\xEE\x80\x80", "\"\xED\x9F\xBF\xEE\x80\x80\""}));
+
+// The tests' reader holds the tool to valid JSON: it refuses what is no UTF-8.
+TEST(Json, ReaderRefusesBytesThatAreNotUtf8) {
+  for (const char *text : {"\"\xFF\"", "\"\xC3\"", "\"\xED\xA0\x80\"", "\"\xC0\xAF\""}) {
+    EXPECT_FALSE(testjson::Parse(text).ok) << text;
+  }
+  EXPECT_TRUE(testjson::Parse("\"\xC3\xA9\xF0\x9F\x98\x80\"").ok);
+}
+
 struct RealCase {
   double number;
   std::string text;
