@@ -1,7 +1,6 @@
 // Parsing of the kqz-host command line, table-driven over the option names.
 #include "options.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,7 +39,10 @@ std::string SetPlugin(Options &o, const std::string &v) {
   return {};
 }
 std::string SetHostVersion(Options &o, const std::string &v) {
-  if (ParseHostVersion(v, o.hostVersion)) return {};
+  if (ParseHostVersion(v, o.hostVersion)) {
+    o.hostVersionText = v;
+    return {};
+  }
   return "bad host version: " + v;
 }
 std::string AddKey(Options &o, const std::string &v) {
@@ -135,10 +137,11 @@ bool ParseHostVersion(const std::string &text, std::optional<double> &version) {
     return true;
   }
   if (text.empty() || std::strchr(" \t\n", text[0]) != nullptr) return false;
-  errno = 0;
   char *end = nullptr;
+  // ERANGE only says the number was rounded to 0, a subnormal or infinity:
+  // still the number the host reports.
   const double number = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE) return false;
+  if (end != text.c_str() + text.size()) return false;
   version = number;
   return true;
 }
