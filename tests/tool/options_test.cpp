@@ -20,22 +20,24 @@ TEST_P(UsageErrorTest, NamesWhatIsWrong) { EXPECT_EQ(ParseOptions(GetParam().arg
 
 INSTANTIATE_TEST_SUITE_P(
     Options, UsageErrorTest,
-    testing::Values(UsageCase{{}, "no command given (interface or inspect)"},
-                    UsageCase{{"--json"}, "no command given (interface or inspect)"},
-                    UsageCase{{"launch"}, "unknown command: launch"},
-                    UsageCase{{"inspect", "--frobnicate"}, "unknown option: --frobnicate"},
-                    UsageCase{{"inspect", "--frobnicate=3"}, "unknown option: --frobnicate"},
-                    UsageCase{{"interface", "--host-version"}, "option --host-version needs a value"},
-                    UsageCase{{"interface", "--host-version", "abc"}, "bad host version: abc"},
-                    UsageCase{{"interface", "--host-version=2015.0x"}, "bad host version: 2015.0x"},
-                    UsageCase{{"interface", "--host-version", ""}, "bad host version: "},
-                    UsageCase{{"interface", "--host-version", " 2015"}, "bad host version:  2015"},
-                    UsageCase{{"interface", "--host-version", "1e-400x"}, "bad host version: 1e-400x"},
-                    UsageCase{{"interface", "--json=yes"}, "option --json takes no value"},
-                    UsageCase{{"interface", "--key", "CFBundleName"},
-                              "option --key is valid only with inspect"},
-                    UsageCase{{"interface", "extra"}, "unexpected argument: extra"},
-                    UsageCase{{"inspect", "A.app", "B.app"}, "unexpected argument: B.app"}));
+    testing::Values(
+        UsageCase{{}, "no command given (interface or inspect)"},
+        UsageCase{{"--json"}, "no command given (interface or inspect)"},
+        UsageCase{{"launch"}, "unknown command: launch"},
+        UsageCase{{"inspect", "--frobnicate"}, "unknown option: --frobnicate"},
+        UsageCase{{"inspect", "--frobnicate=3"}, "unknown option: --frobnicate"},
+        UsageCase{{"interface", "--host-version"}, "option --host-version needs a value"},
+        UsageCase{{"interface", "--host-version", "abc"}, "bad host version: abc"},
+        UsageCase{{"interface", "--host-version=2015.0x"}, "bad host version: 2015.0x"},
+        UsageCase{{"interface", "--host-version", ""}, "bad host version: "},
+        UsageCase{{"interface", "--host-version", " 2015"}, "bad host version:  2015"},
+        UsageCase{{"interface", "--host-version", "1e-400x"}, "bad host version: 1e-400x"},
+        UsageCase{{"interface", "--json=yes"}, "option --json takes no value"},
+        UsageCase{{"interface", "--key", "CFBundleName"}, "option --key is valid only with inspect"},
+        UsageCase{{"interface", "extra"}, "unexpected argument: extra"},
+        UsageCase{{"inspect", "--markdown"}, "option --markdown is valid only with interface"},
+        UsageCase{{"interface", "--markdown", "--json"}, "options --json and --markdown exclude each other"},
+        UsageCase{{"inspect", "A.app", "B.app"}, "unexpected argument: B.app"}));
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 

@@ -4,6 +4,7 @@
 #include "exit_codes.h"
 #include "json_writer.h"
 #include "plugin_host.h"
+#include "reference_command.h"
 #include "text_printer.h"
 
 namespace kqzhost {
@@ -196,6 +197,7 @@ std::string InterfaceText(const Value &document) {
 }
 
 int RunInterface(const Options &options, std::ostream &out, std::ostream &err) {
+  if (options.markdown) return RunReference(options, out, err);
   hostsim::Host host(HostConfigFor(options));
   if (auto error = LoadPlugin(host, options)) {
     err << *error << '\n';

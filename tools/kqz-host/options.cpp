@@ -7,7 +7,7 @@
 namespace kqzhost {
 namespace {
 
-enum class Scope { kAny, kInspect };
+enum class Scope { kAny, kInspect, kInterface };
 
 using Apply = std::string (*)(Options &options, const std::string &value);
 
@@ -28,6 +28,10 @@ std::string SetVersion(Options &o, const std::string &) {
 }
 std::string SetJson(Options &o, const std::string &) {
   o.json = true;
+  return {};
+}
+std::string SetMarkdown(Options &o, const std::string &) {
+  o.markdown = true;
   return {};
 }
 std::string SetDebug(Options &o, const std::string &) {
@@ -71,6 +75,7 @@ const OptionRule kOptionRules[] = {
     {"-h", false, Scope::kAny, SetHelp},
     {"--version", false, Scope::kAny, SetVersion},
     {"--json", false, Scope::kAny, SetJson},
+    {"--markdown", false, Scope::kInterface, SetMarkdown},
     {"--debug", false, Scope::kAny, SetDebug},
     {"--plugin", true, Scope::kAny, SetPlugin},
     {"--host-version", true, Scope::kAny, SetHostVersion},
@@ -186,6 +191,7 @@ ParsedOptions ParseOptions(const std::vector<std::string> &args) {
   ParsedOptions parsed;
   Options &options = parsed.options;
   std::vector<std::string> inspectOnly;
+  std::vector<std::string> interfaceOnly;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string &arg = args[i];
@@ -223,6 +229,7 @@ ParsedOptions ParseOptions(const std::vector<std::string> &args) {
     if (!parsed.error.empty()) return parsed;
     if (options.help || options.version) return parsed;
     if (rule->scope == Scope::kInspect) inspectOnly.push_back(name);
+    if (rule->scope == Scope::kInterface) interfaceOnly.push_back(name);
   }
   if (options.command == Command::kNone) {
     parsed.error = "no command given (interface or inspect)";
@@ -230,6 +237,10 @@ ParsedOptions ParseOptions(const std::vector<std::string> &args) {
   }
   if (options.command != Command::kInspect && !inspectOnly.empty()) {
     parsed.error = "option " + inspectOnly.front() + " is valid only with inspect";
+  } else if (options.command != Command::kInterface && !interfaceOnly.empty()) {
+    parsed.error = "option " + interfaceOnly.front() + " is valid only with interface";
+  } else if (options.json && options.markdown) {
+    parsed.error = "options --json and --markdown exclude each other";
   }
   return parsed;
 }

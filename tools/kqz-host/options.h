@@ -40,6 +40,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool json = false;
+  bool markdown = false;  // interface: the host programmer's reference
   bool debug = false;
   // The version the simulated host reports; none: the host lacks "REALGetRBVersion".
   std::optional<double> hostVersion = kDefaultHostVersion;
