@@ -16,6 +16,7 @@
 
 #include "hostsim/host.h"
 #include "lock_count.h"
+#include "logs.h"
 
 namespace hostsim::detail {
 
@@ -54,6 +55,18 @@ struct ObjectInfo {
   bool folderIsDirectory = false;
   uint64_t serial = 0;
 };
+
+// The data of CFObjectKQZ, the sibling family's base class, as the sibling
+// plug-in lays it out: the held reference, then its type tag.
+struct CFObjectData {
+  const void *ref;
+  uint64_t reserved;
+  uint64_t tag;
+};
+static_assert(sizeof(CFObjectData) == 24, "CFObjectData layout");
+
+// The wrapper data of an object of the sibling family, or null for any other.
+CFObjectData *WrapperDataOf(const ObjectInfo *info);
 
 struct HostString {
   uint64_t magic;
@@ -101,15 +114,8 @@ class Core : public std::enable_shared_from_this<Core> {
   void *Resolve(const char *name);
   void LogCall(ServiceCall call);
 
-  // Logs.
-  mutable std::mutex logMutex_;
-  std::vector<Lookup> lookups_;
-  std::map<std::string, int64_t, std::less<>> lookupCounts_;
-  std::vector<ServiceCall> calls_;
-  std::map<std::string, int64_t, std::less<>> callCounts_;
-  std::vector<std::string> faults_;
-  std::vector<std::string> raisedOutside_;
-  void Fault(std::string text);
+  Logs logs;
+  void Fault(std::string text);  // dropped while shutting down
 
   // Registrations.
   mutable std::mutex registryMutex_;
@@ -126,7 +132,14 @@ class Core : public std::enable_shared_from_this<Core> {
   void RegisterModule(const REALmoduleDefinition *def);
   void RegisterMethod(const REALmethodDefinition *def);
   void RegisterPluginVersion(int32_t version);
-  const ClassEntry *FindClass(std::string_view name) const;
+  const ClassEntry *FindClass(std::string_view name) const;  // under registryMutex_
+  int BeginLoad();                                           // the number of the load that starts
+  std::vector<Registration> Registrations() const;
+  std::vector<std::string> RegistrationErrors() const;
+  std::optional<int32_t> PluginVersion() const;
+  std::vector<ClassCopy> SiblingClasses() const;
+  std::optional<ClassCopy> ClassNamed(std::string_view name) const;
+  std::optional<ModuleCopy> ModuleNamed(std::string_view name) const;
 
   // Objects.
   mutable std::mutex objectsMutex_;
@@ -146,6 +159,10 @@ class Core : public std::enable_shared_from_this<Core> {
   bool SetPropInteger(REALobject object, const char *name, int64_t value);
   void Raise(REALobject exception);
   bool SetHostStringProperty(REALobject object, const std::string &name, REALstring value);  // host code
+  bool SetHostIntegerProperty(REALobject object, const std::string &name, int64_t value);    // host code
+  std::optional<int64_t> IntegerProperty(REALobject object, const std::string &name) const;
+  void SetFolder(REALobject item, const std::string &absolutePath);  // a FolderItem's file
+  size_t LiveObjectCount() const;
 
   // Strings.
   mutable std::mutex stringsMutex_;
@@ -158,6 +175,7 @@ class Core : public std::enable_shared_from_this<Core> {
   String HostStringRef(REALstring s);  // takes a new lock for host code
   REALstring ConvertString(REALstring s, uint32_t encoding);
   const void *CopyCFString(REALstring s);
+  size_t LiveStringCount() const;
 
   // Calls.
   CallResult InvokeFunction(REALproc function, const Declaration &declaration, size_t skip, REALobject self,
@@ -173,14 +191,16 @@ class Core : public std::enable_shared_from_this<Core> {
 
   // Audit.
   mutable std::mutex watchMutex_;
-  struct Watch {
+  struct Watched {
     std::string label;
     long baseline = 0;
     long wrappersAtWatch = 0;
   };
-  std::map<const void *, Watch> watches_;
+  std::map<const void *, Watched> watches_;
   long cfLiveAtStart_ = 0;
   long WrappersHolding(const void *ref) const;
+  void Watch(const void *ref, std::string label);
+  void Unwatch(const void *ref);
   Audit MakeAudit() const;
 
   bool shuttingDown_ = false;

@@ -1,6 +1,8 @@
 // Host objects: the 48-byte header and the class chain's data, constructors
 // base first, destructors derived first, lock counts split between the plug-in
 // and host code, host-class properties, and raised exceptions.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -287,9 +289,47 @@ void Core::Raise(REALobject exception) {
     frame->raised = std::move(raised);
     return;
   }
-  std::lock_guard<std::mutex> lock(logMutex_);
-  raisedOutside_.push_back(frame && frame->core == this ? text + " (after the call had raised already)"
-                                                        : text);
+  logs.AddRaisedOutside(frame && frame->core == this ? text + " (after the call had raised already)" : text);
+}
+
+bool Core::SetHostIntegerProperty(REALobject object, const std::string &name, int64_t value) {
+  ObjectInfo *info = InfoOf(object);
+  if (!info || info->chain.back()->hostKind == HostClassKind::None) return false;
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  PropertyValue &slot = info->properties[Lower(name)];
+  if (slot.isString && slot.string) return false;
+  slot.isString = false;
+  slot.integer = value;
+  return true;
+}
+
+std::optional<int64_t> Core::IntegerProperty(REALobject object, const std::string &name) const {
+  ObjectInfo *info = InfoOf(object);
+  if (!info) return std::nullopt;
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  auto it = info->properties.find(Lower(name));
+  if (it == info->properties.end() || it->second.isString) return std::nullopt;
+  return it->second.integer;
+}
+
+void Core::SetFolder(REALobject item, const std::string &absolutePath) {
+  ObjectInfo *info = InfoOf(item);
+  if (!info) return;
+  struct stat st {};
+  const bool isDirectory = stat(absolutePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  info->folderPath = absolutePath;
+  info->folderIsDirectory = isDirectory;
+}
+
+size_t Core::LiveObjectCount() const {
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  return liveObjects_.size();
+}
+
+CFObjectData *WrapperDataOf(const ObjectInfo *info) {
+  if (info->chain.empty() || !SameName(info->chain.front()->copy.name, "CFObjectKQZ")) return nullptr;
+  return reinterpret_cast<CFObjectData *>(reinterpret_cast<char *>(info->header) + info->dataOffsets.front());
 }
 
 }  // namespace hostsim::detail
