@@ -92,6 +92,7 @@ struct Member {
   size_t skip = 0;  // declared parameters that host code does not pass (the extends one)
 };
 
+// Every lock is taken inside: callers (Host, the services) use the methods.
 class Core : public std::enable_shared_from_this<Core> {
  public:
   explicit Core(HostConfig config);
@@ -100,13 +101,7 @@ class Core : public std::enable_shared_from_this<Core> {
   void Shutdown();  // destroys what is alive
 
   // Config and services.
-  HostConfig config;
-  struct ServiceState {
-    ServiceBehaviour behaviour;
-    int64_t calls = 0;  // since the behaviour was set
-  };
-  mutable std::mutex configMutex_;
-  std::map<std::string, ServiceState, std::less<>> serviceStates_;
+  const HostConfig config;
   void SetService(const std::string &service, ServiceBehaviour behaviour);
   ServiceMode ModeOf(const std::string &service) const;
   // Counts one call of the service; false: it answers null; throws: it throws.
@@ -118,22 +113,12 @@ class Core : public std::enable_shared_from_this<Core> {
   void Fault(std::string text);  // dropped while shutting down
 
   // Registrations.
-  mutable std::mutex registryMutex_;
-  std::vector<Registration> registrations_;
-  std::vector<std::string> registrationErrors_;
-  std::deque<ClassEntry> classes_;                                   // stable addresses
-  std::unordered_map<std::string, const ClassEntry *> classByName_;  // lower-case name
-  std::deque<ClassCopy> extensions_;
-  std::deque<ModuleCopy> modules_;
-  std::deque<MethodCopy> globalMethods_;
-  std::optional<int32_t> pluginVersion_;
-  int currentLoad_ = 0;
   void RegisterClass(const REALclassDefinition *def, bool extension, bool sibling);
+  void RegisterHostClass(ClassEntry entry);
   void RegisterModule(const REALmoduleDefinition *def);
   void RegisterMethod(const REALmethodDefinition *def);
   void RegisterPluginVersion(int32_t version);
-  const ClassEntry *FindClass(std::string_view name) const;  // under registryMutex_
-  int BeginLoad();                                           // the number of the load that starts
+  int BeginLoad();  // the number of the load that starts
   std::vector<Registration> Registrations() const;
   std::vector<std::string> RegistrationErrors() const;
   std::optional<int32_t> PluginVersion() const;
@@ -142,9 +127,6 @@ class Core : public std::enable_shared_from_this<Core> {
   std::optional<ModuleCopy> ModuleNamed(std::string_view name) const;
 
   // Objects.
-  mutable std::mutex objectsMutex_;
-  std::unordered_set<const void *> liveObjects_;
-  std::atomic<uint64_t> nextSerial_{1};
   ObjectInfo *InfoOf(REALobject object) const;  // null (and no fault) when not live
   // One lock for the caller: the plug-in's, or host code's when `forHostCode`.
   REALobject NewInstance(std::string_view className, std::string *why, bool forHostCode = false);
@@ -165,8 +147,6 @@ class Core : public std::enable_shared_from_this<Core> {
   size_t LiveObjectCount() const;
 
   // Strings.
-  mutable std::mutex stringsMutex_;
-  std::unordered_set<const void *> liveStrings_;
   HostString *StringOf(REALstring s) const;                                   // null when not live
   REALstring NewString(const void *bytes, size_t length, uint32_t encoding);  // one lock
   void LockString(REALstring s, bool byHostCode);
@@ -178,11 +158,6 @@ class Core : public std::enable_shared_from_this<Core> {
   size_t LiveStringCount() const;
 
   // Calls.
-  CallResult InvokeFunction(REALproc function, const Declaration &declaration, size_t skip, REALobject self,
-                            const std::vector<Arg> &args, const std::string &text);
-  CallResult Choose(const std::vector<Member> &candidates, std::string_view name, REALobject self,
-                    const std::vector<Arg> &args);
-  bool ArgMatches(const Arg &arg, const Parameter &param) const;
   CallResult CallShared(std::string_view className, std::string_view method, const std::vector<Arg> &args);
   CallResult CallMethod(REALobject self, std::string_view method, const std::vector<Arg> &args);
   CallResult CallGlobal(std::string_view name, const std::vector<Arg> &args);
@@ -190,6 +165,45 @@ class Core : public std::enable_shared_from_this<Core> {
   Object NewObjectForHostCode(std::string_view className);
 
   // Audit.
+  void Watch(const void *ref, std::string label);
+  void Unwatch(const void *ref);
+  Audit MakeAudit() const;
+
+ private:
+  const ClassEntry *FindClass(std::string_view name) const;  // under registryMutex_
+  bool StoreStringProperty(ObjectInfo *info, const std::string &name, REALstring value, bool create);
+  CallResult InvokeFunction(REALproc function, const Declaration &declaration, size_t skip, REALobject self,
+                            const std::vector<Arg> &args, const std::string &text);
+  CallResult Choose(const std::vector<Member> &candidates, std::string_view name, REALobject self,
+                    const std::vector<Arg> &args);
+  bool ArgMatches(const Arg &arg, const Parameter &param) const;
+  long WrappersHolding(const void *ref) const;
+
+  struct ServiceState {
+    ServiceBehaviour behaviour;
+    int64_t calls = 0;  // since the behaviour was set
+  };
+  mutable std::mutex configMutex_;
+  std::map<std::string, ServiceState, std::less<>> serviceStates_;
+
+  mutable std::mutex registryMutex_;
+  std::vector<Registration> registrations_;
+  std::vector<std::string> registrationErrors_;
+  std::deque<ClassEntry> classes_;                                   // stable addresses
+  std::unordered_map<std::string, const ClassEntry *> classByName_;  // lower-case name
+  std::deque<ClassCopy> extensions_;
+  std::deque<ModuleCopy> modules_;
+  std::deque<MethodCopy> globalMethods_;
+  std::optional<int32_t> pluginVersion_;
+  int currentLoad_ = 0;
+
+  mutable std::mutex objectsMutex_;
+  std::unordered_set<const void *> liveObjects_;
+  std::atomic<uint64_t> nextSerial_{1};
+
+  mutable std::mutex stringsMutex_;
+  std::unordered_set<const void *> liveStrings_;
+
   mutable std::mutex watchMutex_;
   struct Watched {
     std::string label;
@@ -198,10 +212,6 @@ class Core : public std::enable_shared_from_this<Core> {
   };
   std::map<const void *, Watched> watches_;
   long cfLiveAtStart_ = 0;
-  long WrappersHolding(const void *ref) const;
-  void Watch(const void *ref, std::string label);
-  void Unwatch(const void *ref);
-  Audit MakeAudit() const;
 
   bool shuttingDown_ = false;
 };

@@ -48,26 +48,6 @@ void FinishDrop(Core &core, ObjectInfo *info, LockCount::Drop drop, const std::s
   }
 }
 
-// Stores `value` in a string property (made when `create`), taking the
-// property's own hold on it and giving up the one on the string it replaces.
-bool StoreStringProperty(Core &core, ObjectInfo *info, const std::string &name, REALstring value,
-                         bool create) {
-  REALstring old = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(core.objectsMutex_);
-    auto it = info->properties.find(Lower(name));
-    if (it == info->properties.end()) {
-      if (!create) return false;
-      it = info->properties.emplace(Lower(name), PropertyValue{true, nullptr, 0}).first;
-    }
-    if (!it->second.isString) return false;
-    if (value) core.StringOf(value)->locks.AddHostCode();
-    old = std::exchange(it->second.string, value);
-  }
-  if (old) core.UnlockString(old, true, "property release");
-  return true;
-}
-
 }  // namespace
 
 ObjectInfo *Core::InfoOf(REALobject object) const {
@@ -75,6 +55,25 @@ ObjectInfo *Core::InfoOf(REALobject object) const {
   std::lock_guard<std::mutex> lock(objectsMutex_);
   if (!liveObjects_.count(object)) return nullptr;
   return reinterpret_cast<ObjectHeader *>(object)->info;
+}
+
+// Stores `value` in a string property (made when `create`), taking the
+// property's own hold on it and giving up the one on the string it replaces.
+bool Core::StoreStringProperty(ObjectInfo *info, const std::string &name, REALstring value, bool create) {
+  REALstring old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(objectsMutex_);
+    auto it = info->properties.find(Lower(name));
+    if (it == info->properties.end()) {
+      if (!create) return false;
+      it = info->properties.emplace(Lower(name), PropertyValue{true, nullptr, 0}).first;
+    }
+    if (!it->second.isString) return false;
+    if (value) StringOf(value)->locks.AddHostCode();
+    old = std::exchange(it->second.string, value);
+  }
+  if (old) UnlockString(old, true, "property release");
+  return true;
 }
 
 bool Core::IsA(const ObjectInfo *info, std::string_view className) const {
@@ -245,13 +244,13 @@ bool Core::SetPropString(REALobject object, const char *name, REALstring value) 
     Fault(service + ": not a live string " + HandleText(value));
     return false;
   }
-  return StoreStringProperty(*this, info, name, value, false);
+  return StoreStringProperty(info, name, value, false);
 }
 
 bool Core::SetHostStringProperty(REALobject object, const std::string &name, REALstring value) {
   ObjectInfo *info = InfoOf(object);
   if (!info || info->chain.back()->hostKind == HostClassKind::None) return false;
-  return StoreStringProperty(*this, info, name, value, true);
+  return StoreStringProperty(info, name, value, true);
 }
 
 bool Core::SetPropInteger(REALobject object, const char *name, int64_t value) {

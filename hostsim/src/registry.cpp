@@ -54,6 +54,13 @@ const ClassEntry *Core::FindClass(std::string_view name) const {
   return it == classByName_.end() ? nullptr : it->second;
 }
 
+void Core::RegisterHostClass(ClassEntry entry) {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  const std::string key = Lower(entry.copy.name);
+  classes_.push_back(std::move(entry));
+  classByName_[key] = &classes_.back();
+}
+
 int Core::BeginLoad() {
   std::lock_guard<std::mutex> lock(registryMutex_);
   return ++currentLoad_;
