@@ -9,13 +9,17 @@
 #   scripts/mutate.sh --check            # only test that every fragment applies
 # Environment: MUTATE_DIR (scratch folder, default a new one under /tmp),
 # MUTATE_KEEP=1 (keep it afterwards), JOBS (default nproc),
-# MUTATE_TEST_TIMEOUT (seconds per test, default 120).
+# MUTATE_TEST_TIMEOUT (seconds per test, default 120), MUTATE_FULL=1 (run the
+# whole suite per breakage and count every test that catches it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 list="$root/scripts/mutations.txt"
 jobs=${JOBS:-$(nproc)}
 timeout=${MUTATE_TEST_TIMEOUT:-120}
+# The first failing test ends a run, unless MUTATE_FULL=1 asks for every one.
+stop=--stop-on-failure
+[ "${MUTATE_FULL:-0}" = 1 ] && stop=
 
 check_only=0
 if [ "${1:-}" = "--check" ]; then
@@ -117,6 +121,12 @@ mkdir -p "$tree" "$logs"
 
 # The working tree as it is (committed or not), without build folders.
 git ls-files -co --exclude-standard -z | tar -cf - --null -T - | tar -xf - -C "$tree"
+# A kept build may hold objects of a breakage that a run did not get to
+# rebuild: the files any earlier run broke are compiled again.
+touched="$scratch/touched"
+if [ -f "$touched" ]; then
+  sort -u "$touched" | while read -r f; do [ -f "$tree/$f" ] && touch "$tree/$f"; done
+fi
 
 echo "== baseline build and suite in $scratch" >&2
 cmake -S "$tree" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKQZ_BENCH=OFF >"$logs/configure.log"
@@ -129,6 +139,7 @@ if ! ctest --test-dir "$build" -j"$jobs" --timeout "$timeout" >"$logs/baseline-t
   tail -n 20 "$logs/baseline-tests.log" >&2
   exit 1
 fi
+rm -f "$touched"
 
 survived=()
 broken=()
@@ -136,6 +147,7 @@ caught=0
 saved="$scratch/saved"
 for name in $names; do
   files=$(mutator files "$name")
+  printf '%s\n' $files >>"$touched"
   rm -rf "$saved"
   for f in $files; do mkdir -p "$saved/$(dirname "$f")" && cp "$tree/$f" "$saved/$f"; done
   # A plain copy back: the restored file is newer than the broken build, so
@@ -154,14 +166,19 @@ for name in $names; do
     continue
   fi
   start=$SECONDS
-  if ctest --test-dir "$build" -j"$jobs" --timeout "$timeout" --stop-on-failure >"$logs/$name.tests.log" 2>&1; then
+  if ctest --test-dir "$build" -j"$jobs" --timeout "$timeout" $stop >"$logs/$name.tests.log" 2>&1; then
     survived+=("$name: $(mutator why "$name")")
     printf '%-36s SURVIVED\n' "$name"
   else
     caught=$((caught + 1))
-    first=$(grep -m1 -E 'Test +#[0-9]+: .*(\*\*\*|Failed|SEGFAULT|Timeout|aborted|Exception)' "$logs/$name.tests.log" |
+    # ctest marks a failed, crashed or timed-out test with "***".
+    failing=$(grep -E 'Test +#[0-9]+: .*\*\*\*' "$logs/$name.tests.log" |
       sed -E 's/.*Test +#[0-9]+: ([^ ]+).*/\1/' || true)
-    printf '%-36s caught in %3ss by %s\n' "$name" "$((SECONDS - start))" "${first:-a failing test}"
+    count=$(printf '%s\n' "$failing" | grep -c . || true)
+    more=""
+    [ "$count" -gt 1 ] && more=" (+$((count - 1)) more)"
+    printf '%-36s caught in %3ss by %s%s\n' "$name" "$((SECONDS - start))" \
+      "$(printf '%s\n' "$failing" | head -n 1)" "$more"
   fi
   restore
 done
