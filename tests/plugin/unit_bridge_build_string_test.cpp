@@ -143,14 +143,17 @@ void PrintTo(const Handed &h, std::ostream *os) {
   for (unsigned char b : h.bytes) *os << " " << static_cast<int>(b);
 }
 
+// Newer hosts build with the encoding; older ones build, then set it.
 Handed FirstHanded(const hostsim::Host &host) {
   Handed handed{0, {}};
   for (const ServiceCall &call : host.calls()) {
-    if (call.service == "REALBuildStringWithEncoding" || call.service == "REALBuildString") {
-      handed.bytes.assign(call.text.begin(), call.text.end());
-      if (call.service == "REALBuildStringWithEncoding") return {call.encoding, handed.bytes};
+    if (call.service == "REALBuildStringWithEncoding")
+      return {call.encoding, Bytes(call.text.data(), call.text.size())};
+    if (call.service == "REALBuildString") handed.bytes = Bytes(call.text.data(), call.text.size());
+    if (call.service == "REALSetStringEncoding") {
+      handed.encoding = call.encoding;
+      return handed;
     }
-    if (call.service == "REALSetStringEncoding") return {call.encoding, handed.bytes};
   }
   return handed;
 }
