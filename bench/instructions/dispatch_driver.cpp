@@ -10,17 +10,23 @@ namespace {
 
 using dispatchscene::Scene;
 
+constexpr long kCalls = 2000;
+
 // Calls `query` on the scene's bundle and gives the result's lock back.
 template <typename Query>
 void MeasureQuery(Scene &scene, const std::string &name, Query &&query) {
-  // The host's call log grows with every call; emptied before each count.
-  scene.host().clearLogs();
-  instr::Measure(name, 2000, 1, [&] {
+  auto once = [&] {
     REALobject result = query(scene.bundle());
     if (result == nullptr) return false;
     scene.unlockObject()(result);
     return true;
-  });
+  };
+  // The host's call log grows with every call and is emptied before each
+  // count; a first full round leaves it as large as any count needs, so
+  // neither side pays for its growth.
+  for (long i = 0; i < kCalls; ++i) once();
+  scene.host().clearLogs();
+  instr::Measure(name, kCalls, 1, once);
 }
 
 }  // namespace

@@ -336,14 +336,22 @@ void ResourceLookup() {
 
 }  // namespace
 
-int main() {
+// With arguments, only the groups named (for a quick look at one path).
+int main(int argc, char **argv) {
+  struct Group {
+    const char *name;
+    void (*run)();
+  };
+  static const Group kGroups[] = {
+      {"string_to_cf", &HostStringToCF}, {"ascii", &AsciiTest},        {"utf32", &Utf32},
+      {"localized", &LocalizedStrings},  {"all_bundles", &AllBundles}, {"bundles", &NewAndAliveBundles},
+      {"resource", &ResourceLookup},
+  };
   PreferAllLocalizations();
-  HostStringToCF();
-  AsciiTest();
-  Utf32();
-  LocalizedStrings();
-  AllBundles();
-  NewAndAliveBundles();
-  ResourceLookup();
+  for (const Group &group : kGroups) {
+    bool wanted = argc < 2;
+    for (int i = 1; i < argc; ++i) wanted |= std::strcmp(argv[i], group.name) == 0;
+    if (wanted) group.run();
+  }
   return instr::Failures() == 0 ? 0 : 1;
 }
