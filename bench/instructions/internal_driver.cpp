@@ -282,13 +282,20 @@ void NewAndAliveBundles() {
 
 std::string LocalizationName(int i) { return "l" + std::to_string(100 + i).substr(1); }
 
-// The environment's languages: every localization of the lookup bundle,
-// before any bundle is made (a bundle fixes its preference when it is made).
-void PreferAllLocalizations() {
-  std::string languages;
-  for (int i = 1; i < kLocalizations; ++i) languages += (i > 1 ? ":" : "") + LocalizationName(i);
-  ::setenv("LANGUAGE", languages.c_str(), 1);
-}
+// The environment's languages while the lookup bundle is made (a bundle
+// fixes its preference then): every localization of it but the development
+// region, which comes last. Other bundles are made without it.
+class PreferAllLocalizations {
+ public:
+  PreferAllLocalizations() {
+    std::string languages;
+    for (int i = 1; i < kLocalizations; ++i) languages += (i > 1 ? ":" : "") + LocalizationName(i);
+    ::setenv("LANGUAGE", languages.c_str(), 1);
+  }
+  ~PreferAllLocalizations() { ::unsetenv("LANGUAGE"); }
+  PreferAllLocalizations(const PreferAllLocalizations &) = delete;
+  PreferAllLocalizations &operator=(const PreferAllLocalizations &) = delete;
+};
 
 // ResourceURL of a file found only in the last of the preferred .lproj
 // folders, against one stat of each candidate path.
@@ -309,7 +316,10 @@ void ResourceLookup() {
   }
   benchtree::WriteFile(candidates.back(), "hit");
   CFURLRef url = benchtree::CopyDirectoryURL(bundlePath);
-  CFBundleRef bundle = CFBundleCreate(nullptr, url);
+  CFBundleRef bundle = [&] {
+    const PreferAllLocalizations preference;
+    return CFBundleCreate(nullptr, url);
+  }();
   REALobject self = benchhost::NewWrapper(bundle);
   CFStringRef name = Text("Hit");
   CFStringRef type = Text("txt");
@@ -347,7 +357,8 @@ int main(int argc, char **argv) {
       {"localized", &LocalizedStrings},  {"all_bundles", &AllBundles}, {"bundles", &NewAndAliveBundles},
       {"resource", &ResourceLookup},
   };
-  PreferAllLocalizations();
+  // The counts must not depend on the caller's languages.
+  for (const char *variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(variable);
   for (const Group &group : kGroups) {
     bool wanted = argc < 2;
     for (int i = 1; i < argc; ++i) wanted |= std::strcmp(argv[i], group.name) == 0;

@@ -41,12 +41,35 @@ CFStringRef NewString(std::u16string units) {
   return static_cast<CFStringRef>(ToRef(new String(std::move(units))));
 }
 
+namespace {
+
+// UTF-8 text that is all ASCII is its own units: widened in one pass, without
+// the decoder's work per byte. Keys, values and paths of property lists and
+// bundles nearly always are. False (and `units` empty) otherwise.
+// One loop that both widens and tests, so the compiler can make it vector-wide.
+bool WidenAscii(const UInt8 *bytes, size_t count, std::u16string *units) {
+  units->resize(count);
+  char16_t *out = units->data();
+  UInt8 any = 0;
+  for (size_t i = 0; i < count; ++i) {
+    any |= bytes[i];
+    out[i] = bytes[i];
+  }
+  if (any < 0x80) return true;
+  units->clear();
+  return false;
+}
+
+bool DecodeUtf8Text(const UInt8 *bytes, size_t count, bool external, std::u16string *units) {
+  return WidenAscii(bytes, count, units) || DecodeBytes(bytes, count, kCFStringEncodingUTF8, external, units);
+}
+
+}  // namespace
+
 CFStringRef NewStringFromUtf8(std::string_view text) {
   std::u16string units;
-  if (!DecodeBytes(reinterpret_cast<const UInt8 *>(text.data()), text.size(), kCFStringEncodingUTF8, false,
-                   &units)) {
+  if (!DecodeUtf8Text(reinterpret_cast<const UInt8 *>(text.data()), text.size(), false, &units))
     return nullptr;
-  }
   return NewString(std::move(units));
 }
 
@@ -136,9 +159,11 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8 *bytes, CFIndex 
   CFSTANDIN_COUNT_CALL();
   if (numBytes < 0 || (bytes == nullptr && numBytes > 0)) return nullptr;
   std::u16string units;
-  if (!cfstandin::DecodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation != 0, &units)) {
-    return nullptr;
-  }
+  const bool decoded =
+      encoding == kCFStringEncodingUTF8
+          ? cfstandin::DecodeUtf8Text(bytes, size_t(numBytes), isExternalRepresentation != 0, &units)
+          : cfstandin::DecodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation != 0, &units);
+  if (!decoded) return nullptr;
   return cfstandin::NewString(std::move(units));
 }
 

@@ -109,7 +109,14 @@ CFURLRef NewFileUrl(const std::string &pathBytes, bool isDirectory) {
       pathBytes[0] == '/' ? pathBytes : WorkingDirectory().value_or(std::string()) + "/" + pathBytes;
   std::string path = NormalizeAbsolutePath(absolute);
   if (isDirectory && path != "/") path += "/";
-  return NewUrl("file://" + EscapePath(path, true), nullptr);
+  // The parts of "file://" and an escaped absolute path are known (escaping
+  // leaves no "?", "#" or bracket): the text just made is not parsed again.
+  UrlParts parts;
+  parts.scheme = "file";
+  parts.authority = std::string();
+  parts.path = EscapePath(path, true);
+  std::string text = "file://" + parts.path;
+  return static_cast<CFURLRef>(ToRef(new Url(std::move(text), std::move(parts), nullptr)));
 }
 
 // The unescaped path of a URL, without a trailing slash except for "/".
