@@ -2,8 +2,6 @@
 // its baseline: the byte path, the ASCII test, UTF-32 text, localized
 // strings, the all-bundles list, new and alive bundles, resource lookup.
 // Run under callgrind by scripts/bench-instructions.sh; see measure.h.
-#include <fcntl.h>
-#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unicode/ustring.h>
 #include <unistd.h>
@@ -16,6 +14,7 @@
 #include "bench/bench_host.h"
 #include "bench/bundle_tree.h"
 #include "bench/instructions/measure.h"
+#include "bench/libplist_read.h"
 #include "bench/wrap_by_hand.h"
 #include "bridge/string_bridge.h"
 #include "bundle/bundle_methods.h"
@@ -228,22 +227,6 @@ void AllBundles() {
   benchhost::Unlock(GetAllBundles());
 }
 
-// libplist at its fastest: the file read into memory at once, then parsed.
-bool LibplistRead(const std::string &path, int keys) {
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return false;
-  struct stat info;
-  std::vector<char> bytes;
-  if (::fstat(fd, &info) == 0) bytes.resize(static_cast<size_t>(info.st_size));
-  const bool read = ::read(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
-  ::close(fd);
-  plist_t root = nullptr;
-  if (read) plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-  const bool ok = root != nullptr && plist_dict_get_size(root) == static_cast<uint32_t>(keys);
-  if (root != nullptr) plist_free(root);
-  return ok;
-}
-
 // CreateBundleKQZ(url) with its info dictionary, of a bundle nobody holds
 // (made anew each time) and of one kept alive by another reference.
 void NewAndAliveBundles() {
@@ -269,7 +252,8 @@ void NewAndAliveBundles() {
     const std::string suffix = "/" + std::to_string(keys);
     const long iterations = keys > 100 ? 5 : 100;
     Measure("new_bundle.subject" + suffix, iterations, 1, [&] { return createWithInfo(true); });
-    Measure("new_bundle.baseline" + suffix, iterations, 1, [&] { return LibplistRead(infoPath, keys); });
+    Measure("new_bundle.baseline" + suffix, iterations, 1,
+            [&] { return benchplist::ReadAndParse(infoPath) == keys; });
     if (keys == 20) {
       CFBundleRef alive = CFBundleCreate(nullptr, url);
       Measure("alive_bundle.subject" + suffix, 1000, 1, [&] { return createWithInfo(false); });
