@@ -48,8 +48,9 @@ class Dictionary final : public Object {
   const std::vector<Entry> &entries() const { return entries_; }
 
   // The index of `key`'s entry, or -1.
-  long Find(const void *key) const {
-    const CFHashCode hash = HashKey(key);
+  long Find(const void *key) const { return Find(key, HashKey(key)); }
+  // The same with the key's hash already at hand.
+  long Find(const void *key, CFHashCode hash) const {
     const auto range = index_.equal_range(hash);
     for (auto it = range.first; it != range.second; ++it) {
       if (SameKey(entries_[it->second].key, key)) return long(it->second);
@@ -60,7 +61,9 @@ class Dictionary final : public Object {
   enum class Mode { kSet, kAdd, kReplace };
   void Put(const void *key, const void *value, Mode mode) {
     if (!AcceptsKey(key)) return;
-    const long found = Find(key);
+    // Hashed once: a string key's hash reads every unit.
+    const CFHashCode hash = HashKey(key);
+    const long found = Find(key, hash);
     if (found >= 0) {
       if (mode == Mode::kAdd) return;
       Entry &entry = entries_[size_t(found)];
@@ -70,7 +73,6 @@ class Dictionary final : public Object {
       return;
     }
     if (mode == Mode::kReplace) return;
-    const CFHashCode hash = HashKey(key);
     entries_.push_back(Entry{HoldKey(key), HoldValue(value), hash});
     index_.emplace(hash, entries_.size() - 1);
   }
