@@ -36,6 +36,9 @@ void Measure(const std::string &name, long underValgrind, double units, Op &&op)
   for (int i = 0; i < 2; ++i)
     if (!op()) return Fail(name, "wrong result while warming up");
   bool ok = true;
+  // System calls are counted whether or not collection is on: what came
+  // before the loop is dropped here.
+  CALLGRIND_ZERO_STATS;
   CALLGRIND_TOGGLE_COLLECT;
   for (long i = 0; i < iterations; ++i) {
     ok &= op();
