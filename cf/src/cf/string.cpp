@@ -78,6 +78,14 @@ bool Utf8Of(CFStringRef ref, std::string *out) {
   const String *string = AsString(ref);
   if (string == nullptr) return false;
   const std::u16string &units = string->units();
+  // ASCII units are their own UTF-8 bytes: narrowed in one pass, not measured
+  // and encoded by the general encoder (names, types and paths nearly always are).
+  char16_t any = 0;
+  for (char16_t unit : units) any |= unit;
+  if (any < 0x80) {
+    out->assign(units.begin(), units.end());
+    return true;
+  }
   const EncodeResult measure =
       EncodeUnits(units.data(), units.size(), kCFStringEncodingUTF8, 0, false, nullptr, 0);
   if (measure.unitsConverted != CFIndex(units.size())) return false;
