@@ -138,13 +138,19 @@ std::string PlistOfKeys(int keys) {
   return text + "</dict>\n</plist>\n";
 }
 
+// A bundle's Info.plist of an identifier and a development region.
+void WriteInfoPlist(const std::string &bundlePath, const std::string &identifier, const std::string &region) {
+  benchtree::WriteFile(bundlePath + "/Contents/Info.plist",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                       "<key>CFBundleIdentifier</key><string>" +
+                           identifier + "</string>\n<key>CFBundleDevelopmentRegion</key><string>" + region +
+                           "</string>\n</dict>\n</plist>\n");
+}
+
 void LocalizedStrings() {
   benchhost::Install(2020.0);
   const std::string bundlePath = benchtree::RootPath() + "/Localized.bundle";
-  benchtree::WriteFile(bundlePath + "/Contents/Info.plist",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                       "<key>CFBundleIdentifier</key><string>com.kqz.bench.localized</string>\n"
-                       "<key>CFBundleDevelopmentRegion</key><string>en</string>\n</dict>\n</plist>\n");
+  WriteInfoPlist(bundlePath, "com.kqz.bench.localized", "en");
   for (int entries : {100, 10000}) {
     std::string table;
     for (int i = 0; i < entries; ++i)
@@ -286,11 +292,7 @@ class PreferAllLocalizations {
 void ResourceLookup() {
   benchhost::Install(2020.0);
   const std::string bundlePath = benchtree::RootPath() + "/Resources.bundle";
-  benchtree::WriteFile(bundlePath + "/Contents/Info.plist",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                       "<key>CFBundleIdentifier</key><string>com.kqz.bench.resources</string>\n"
-                       "<key>CFBundleDevelopmentRegion</key><string>" +
-                           LocalizationName(kLocalizations) + "</string>\n</dict>\n</plist>\n");
+  WriteInfoPlist(bundlePath, "com.kqz.bench.resources", LocalizationName(kLocalizations));
   const std::string resources = bundlePath + "/Contents/Resources";
   std::vector<std::string> candidates{resources + "/Hit.txt"};
   for (int i = 1; i <= kLocalizations; ++i) {
