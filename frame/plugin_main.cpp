@@ -19,9 +19,25 @@ Proc LookUpOnce(const char *name) {
   return reinterpret_cast<Proc>(gResolver(name));
 }
 
+// Each step on its own: a host service that throws at one step costs that
+// step alone, never the steps after it, and never unwinds into the host.
+template <typename Step>
+void Guarded(Step &&step) noexcept {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
 void ReadHostVersion() {
   if (gResolver == nullptr) return;
   if (auto getVersion = LookUpOnce<REALGetRBVersionProc>("REALGetRBVersion")) rbversion = getVersion();
+}
+
+void AnnounceRecordVersion() {
+  if (auto announce = LookUpOnce<RegisterPluginVersionProc>("RegisterPluginVersion")) {
+    announce(CurrentREALControlVersion);
+  }
 }
 
 void RegisterBundleClass() {
@@ -34,24 +50,22 @@ void RegisterBundleClass() {
 void RegisterGlobalFunctions() {
   FixFlags(globalBundleMethods, kGlobalBundleMethodCount);
   if (TakesModules(rbversion)) {
-    RegisterGlobalsModule();
+    Guarded(RegisterGlobalsModule);
     return;
   }
-  for (REALmethodDefinition &method : globalBundleMethods) REALRegisterMethod(&method);
+  for (REALmethodDefinition &method : globalBundleMethods) Guarded([&] { REALRegisterMethod(&method); });
 }
 
 void Register() {
-  ReadHostVersion();
+  Guarded(ReadHostVersion);
   CurrentREALControlVersion = RecordVersionFor(rbversion);
   if (gResolver == nullptr) return;
-  if (auto announce = LookUpOnce<RegisterPluginVersionProc>("RegisterPluginVersion")) {
-    announce(CurrentREALControlVersion);
-  }
+  Guarded(AnnounceRecordVersion);
   gpartname = "CFBundle";
   ReadDebugSwitchFromEnvironment();
-  MyREALRegisterClassExtension(&ApplicationClass);
-  MyREALRegisterClassExtension(&ConsoleApplicationClass);
-  RegisterBundleClass();
+  Guarded([] { MyREALRegisterClassExtension(&ApplicationClass); });
+  Guarded([] { MyREALRegisterClassExtension(&ConsoleApplicationClass); });
+  Guarded(RegisterBundleClass);
   RegisterGlobalFunctions();
 }
 
@@ -65,7 +79,8 @@ int32_t RoundedInstanceSize(int32_t size) {
 
 extern "C" void REALPluginMain(REALResolver resolver) noexcept {
   gResolver = resolver;
-  // A throwing host service must not unwind into the host.
+  // The steps guard themselves; this only keeps anything else from
+  // unwinding into the host.
   try {
     Register();
   } catch (...) {

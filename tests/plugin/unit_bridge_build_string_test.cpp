@@ -160,12 +160,46 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{std::nan(""), "abc", enc::kUTF8, enc::kUTF8, kPlainBuild},
                       DispatchCase{0.0, "abc", 514, 514, kPlainBuild}));
 
+std::vector<unsigned char> Bytes(const void *data, size_t n) {
+  const auto *p = static_cast<const unsigned char *>(data);
+  return {p, p + n};
+}
+
+// The intermediate string as the host was handed it: its bytes, and the
+// encoding they were built with or given afterwards.
+struct Handed {
+  uint32_t encoding;
+  std::vector<unsigned char> bytes;
+  bool operator==(const Handed &o) const { return encoding == o.encoding && bytes == o.bytes; }
+};
+
+void PrintTo(const Handed &h, std::ostream *os) {
+  *os << "encoding 0x" << std::hex << h.encoding << ", bytes";
+  for (unsigned char b : h.bytes) *os << " " << static_cast<int>(b);
+}
+
+// Newer hosts build with the encoding; older ones build, then set it.
+Handed FirstHanded(const hostsim::Host &host) {
+  Handed handed{0, {}};
+  for (const ServiceCall &call : host.calls()) {
+    if (call.service == "REALBuildStringWithEncoding")
+      return {call.encoding, Bytes(call.text.data(), call.text.size())};
+    if (call.service == "REALBuildString") handed.bytes = Bytes(call.text.data(), call.text.size());
+    if (call.service == "REALSetStringEncoding") {
+      handed.encoding = call.encoding;
+      return handed;
+    }
+  }
+  return handed;
+}
+
 struct UnicodeCase {
   double version;
   std::vector<unsigned char> bytes;
   uint32_t encoding;
   std::string utf8;
   std::vector<std::string> services;
+  Handed handed;
 };
 
 class UnicodePaths : public ::testing::TestWithParam<UnicodeCase> {};
@@ -180,17 +214,15 @@ TEST_P(UnicodePaths, EndAsUTF8AndReleaseTheIntermediate) {
   EXPECT_EQ(unit.host().stringEncoding(r.s), enc::kUTF8);
   EXPECT_EQ(unit.host().stringBytes(r.s), c.utf8);
   EXPECT_EQ(ServiceNames(unit.host()), c.services);
+  EXPECT_EQ(FirstHanded(unit.host()), c.handed);
   EXPECT_EQ(unit.host().liveStringCount(), before + 1) << "only the result is left";
-}
-
-std::vector<unsigned char> Bytes(const void *data, size_t n) {
-  const auto *p = static_cast<const unsigned char *>(data);
-  return {p, p + n};
 }
 
 const uint16_t kUtf16Text[] = {0x0048, 0x00E9, 0xD83D, 0xDE00};  // "Hé😀"
 const uint32_t kUtf32Text[] = {0x48, 0xE9, 0x1F600};
 const uint32_t kUtf32WithOddTail[] = {0x48, 0x7A7A};  // 6 bytes used: "H" and two ignored bytes
+const char kUtf8Text[] = "H\xC3\xA9\xF0\x9F\x98\x80";
+const Handed kAsUtf16{enc::kUTF16, Bytes(kUtf16Text, 8)};
 const std::vector<std::string> kModernUTF16 = {"REALBuildStringWithEncoding", "REALConvertString",
                                                "REALUnlockString"};
 const std::vector<std::string> kOldUTF16 = {"REALBuildString", "REALSetStringEncoding", "REALConvertString",
@@ -199,12 +231,24 @@ const std::vector<std::string> kOldUTF16 = {"REALBuildString", "REALSetStringEnc
 INSTANTIATE_TEST_SUITE_P(
     Paths, UnicodePaths,
     ::testing::Values(
-        UnicodeCase{2012.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
-        UnicodeCase{2011.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
-        UnicodeCase{2013.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
-        UnicodeCase{2012.99, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
-        UnicodeCase{2011.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
-        UnicodeCase{2012.5, Bytes(kUtf32WithOddTail, 6), enc::kUTF32, "H", kModernUTF16}));
+        UnicodeCase{2012.0, Bytes(kUtf16Text, 8), enc::kUTF16, kUtf8Text, kModernUTF16, kAsUtf16},
+        UnicodeCase{2011.0, Bytes(kUtf16Text, 8), enc::kUTF16, kUtf8Text, kOldUTF16, kAsUtf16},
+        // From 2013.0 the host is handed the UTF-32 text whole; before, the
+        // units converted here.
+        UnicodeCase{2013.0,
+                    Bytes(kUtf32Text, 12),
+                    enc::kUTF32,
+                    kUtf8Text,
+                    kModernUTF16,
+                    {enc::kUTF32, Bytes(kUtf32Text, 12)}},
+        UnicodeCase{2012.99, Bytes(kUtf32Text, 12), enc::kUTF32, kUtf8Text, kModernUTF16, kAsUtf16},
+        UnicodeCase{2011.0, Bytes(kUtf32Text, 12), enc::kUTF32, kUtf8Text, kOldUTF16, kAsUtf16},
+        UnicodeCase{2012.5,
+                    Bytes(kUtf32WithOddTail, 6),
+                    enc::kUTF32,
+                    "H",
+                    kModernUTF16,
+                    {enc::kUTF16, Bytes(kUtf16Text, 2)}}));
 
 TEST(Utf32Path, OlderHostsGetTheConvertedUnitsWithTheirByteCount) {
   FrameUnitHost unit(2012.5);
