@@ -31,8 +31,10 @@ inline constexpr ResultKind kGotDictionary{"CFDictionaryKQZ", false};
 inline constexpr REALobject kAbsentArgument = nullptr;
 
 // Runs `body` for the host: whatever it throws ends here, as `fallback`.
+// Always inlined: as a call of its own, every method would first store the
+// address of each argument its body captures, then call through them.
 template <typename Body, typename Result = std::invoke_result_t<Body>>
-Result ForHost(Body &&body, Result fallback = Result{}) noexcept {
+[[gnu::always_inline]] inline Result ForHost(Body &&body, Result fallback = Result{}) noexcept {
   try {
     return std::forward<Body>(body)();
   } catch (...) {
