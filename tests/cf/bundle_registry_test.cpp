@@ -167,9 +167,12 @@ TEST(BundleSetTest, AllBundlesLetsGoOfItsBundlesOnTheNextCall) {
   EXPECT_TRUE(CFArrayContainsValue(all, CFRangeMake(0, CFArrayGetCount(all)), bundle));
   CFRelease(bundle);
   // Only the last answer holds it; the next call ends that answer.
-  EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.set.kept")), bundle);
-  ASSERT_NE(CFBundleGetAllBundles(), nullptr);
-  EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.set.kept")), nullptr);
+  CFArrayRef next = CFBundleGetAllBundles();
+  ASSERT_NE(next, nullptr);
+  for (CFIndex i = 0; i < CFArrayGetCount(next); ++i) {
+    CFBundleRef each = static_cast<CFBundleRef>(const_cast<void *>(CFArrayGetValueAtIndex(next, i)));
+    EXPECT_FALSE(CFEqual(CFBundleGetIdentifier(each), CFSTR("org.kqz.set.kept")));
+  }
 }
 
 TEST(BundleSetTest, IdentifierLookupForgetsDeadBundles) {

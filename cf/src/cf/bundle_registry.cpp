@@ -241,7 +241,9 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID) {
   // The +0 result is held until this thread asks again (or ends), so another
   // thread's last release cannot free it while the caller takes it: the
   // framework's bundles never go away, and callers count on that.
+  // The last answer goes first, or it would keep itself alive.
   thread_local Owned<CFBundleRef> latest;
+  latest = Owned<CFBundleRef>();
   latest = Owned<CFBundleRef>(bundle::BestWithIdentifier(bundleID));
   return latest.get();
 }
