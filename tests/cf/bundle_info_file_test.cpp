@@ -27,7 +27,8 @@ const InfoFileCase kInfoFiles[] = {
      "macos"},
     // A broken platform file is not made up for by the plain one.
     {"BrokenPlatformFileNoFallback",
-     {{"Contents/Info.plist", InfoPlist({{"CFBundleName", "plain"}})}, {"Contents/Info-macos.plist", "<plist><dict>"}},
+     {{"Contents/Info.plist", InfoPlist({{"CFBundleName", "plain"}})},
+      {"Contents/Info-macos.plist", "<plist><dict>"}},
      nullptr},
     {"OnlyPlain", {{"Contents/Info.plist", InfoPlist({{"CFBundleName", "plain"}})}}, "plain"},
     // Found whatever its case, read by its usual name: on a case-sensitive disk, nothing.
@@ -63,13 +64,13 @@ INSTANTIATE_TEST_SUITE_P(Files, InfoFileTest, ::testing::ValuesIn(kInfoFiles),
 TEST(InfoKeysTest, MacosKeysReplaceOtherPlatformsGo) {
   TempTree tree;
   tree.Write("K.bundle/Contents/Info.plist", InfoPlist({{"NSFoo", "plain"},
-                                                       {"NSFoo-macos", "mac"},
-                                                       {"NSBar-macosx", "other platform"},
-                                                       {"NSBar", "kept"},
-                                                       {"NSBaz-ios", "kept as it is"},
-                                                       {"NSQux~ipad", "kept too"},
-                                                       {"CFBundleIdentifier", "org.kqz.keys"},
-                                                       {"CFBundleIdentifier-macos", "org.kqz.not"}}));
+                                                        {"NSFoo-macos", "mac"},
+                                                        {"NSBar-macosx", "other platform"},
+                                                        {"NSBar", "kept"},
+                                                        {"NSBaz-ios", "kept as it is"},
+                                                        {"NSQux~ipad", "kept too"},
+                                                        {"CFBundleIdentifier", "org.kqz.keys"},
+                                                        {"CFBundleIdentifier-macos", "org.kqz.not"}}));
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("K.bundle")));
   ASSERT_TRUE(bundle);
   CFDictionaryRef info = CFBundleGetInfoDictionary(bundle.get());

@@ -35,8 +35,8 @@ const LayoutCase kLayouts[] = {
     {"Flat", "", "Info.plist", "MacOS/Tool", "", "", "Frameworks/", "SharedFrameworks/", "PlugIns/",
      "SharedSupport/"},
     {"OldSupportFiles", "Support Files", "Support Files/Info.plist", "Support Files/Executables/MacOS/Tool",
-     "Support Files/Resources/", "Support Files/", "Support Files/Frameworks/", "Support Files/SharedFrameworks/",
-     "Support Files/PlugIns/", "Support Files/SharedSupport/"},
+     "Support Files/Resources/", "Support Files/", "Support Files/Frameworks/",
+     "Support Files/SharedFrameworks/", "Support Files/PlugIns/", "Support Files/SharedSupport/"},
     // A framework with both folders is a framework, not an application.
     {"FrameworkWithContents", "Contents", "Resources/Info.plist", "Tool", "Resources/", "", "Frameworks/",
      "SharedFrameworks/", "PlugIns/", "SharedSupport/", "X.framework"},
@@ -130,12 +130,18 @@ const ExecutableCase kExecutables[] = {
     {"MacOSFirst", {}, {"Contents/MacOS/Tool", "Contents/Tool", "Tool"}, "Contents/MacOS/Tool"},
     {"ThenContents", {}, {"Contents/Tool", "Tool"}, "Contents/Tool"},
     {"ThenTheTop", {}, {"Tool"}, "Tool"},
-    {"NSExecutableWithoutTheKey", {{"NSExecutable", "Other"}}, {"Contents/MacOS/Other"}, "Contents/MacOS/Other"},
+    {"NSExecutableWithoutTheKey",
+     {{"NSExecutable", "Other"}},
+     {"Contents/MacOS/Other"},
+     "Contents/MacOS/Other"},
     {"EmptyKeyHidesNSExecutable",
      {{"CFBundleExecutable", ""}, {"NSExecutable", "Other"}},
      {"Contents/MacOS/Other", "Contents/MacOS/Tool"},
      "Contents/MacOS/Tool"},
-    {"SubfolderInside", {{"CFBundleExecutable", "bin/tool"}}, {"Contents/MacOS/bin/tool"}, "Contents/MacOS/bin/tool"},
+    {"SubfolderInside",
+     {{"CFBundleExecutable", "bin/tool"}},
+     {"Contents/MacOS/bin/tool"},
+     "Contents/MacOS/bin/tool"},
     // A directory of that name counts.
     {"DirectoryCounts", {}, {"Contents/MacOS/Tool/inside"}, "Contents/MacOS/Tool"},
     // Names that would leave the bundle find nothing.
@@ -164,6 +170,8 @@ TEST_P(BundleExecutableTest, FindsTheFirstPlaceAndStaysInside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, BundleExecutableTest, ::testing::ValuesIn(kExecutables),
-                         [](const ::testing::TestParamInfo<ExecutableCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<ExecutableCase> &info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

@@ -228,8 +228,9 @@ TEST(BundleSetTest, IdentifierLookupPrefersTheHighestVersion) {
       {"Half.bundle", "0.5"}, {"One.bundle", "1.0"}, {"Two.bundle", "2.0"}, {"TwoAgain.bundle", "2.0"}};
   std::vector<CFBundleRef> live;
   for (const auto &[folder, version] : bundles) {
-    tree.Write(std::string(folder) + "/Info.plist",
-               bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.versions"}, {"CFBundleVersion", version}}));
+    tree.Write(
+        std::string(folder) + "/Info.plist",
+        bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.versions"}, {"CFBundleVersion", version}}));
     live.push_back(CreateBundleAt(tree.Path(folder)));
     ASSERT_NE(live.back(), nullptr);
   }

@@ -24,8 +24,8 @@ class ResourceRulesTest : public ::testing::Test {
     for (const char *file : {"Icon.png", "Icon-macos.png", "Logo.png", "data.tar.gz", "._junk.png", ".hidden",
                              "Local.txt", "real/inside.txt", "Images/Pic.png", "Tool-macosx.png"})
       tree_.Write(kResources + file, "x");
-    for (const char *file : {"de.lproj/Local.txt", "de.lproj/Logo-macos.png", "Base.lproj/B.txt", "en.lproj/Y.png",
-                             "en.lproj/Z.txt"})
+    for (const char *file : {"de.lproj/Local.txt", "de.lproj/Logo-macos.png", "Base.lproj/B.txt",
+                             "en.lproj/Y.png", "en.lproj/Z.txt"})
       tree_.Write(kResources + file, "x");
     ASSERT_EQ(symlink("real", tree_.Path(kResources + "linkdir").c_str()), 0);
     bundle_ = CreateBundleAt(tree_.Path("F.app"));
@@ -97,7 +97,10 @@ TEST_F(ResourceRulesTest, ArraysOfAType) {
       // Resources, then the first language and Base in full, a name shadowed
       // by Resources included; later languages only for types not seen yet.
       {"txt", nullptr, false, {"Local.txt", "de.lproj/Local.txt", "Base.lproj/B.txt"}},
-      {"png", nullptr, false, {"Icon-macos.png", "Icon.png", "Logo.png", "Tool-macosx.png", "de.lproj/Logo-macos.png"}},
+      {"png",
+       nullptr,
+       false,
+       {"Icon-macos.png", "Icon.png", "Logo.png", "Tool-macosx.png", "de.lproj/Logo-macos.png"}},
       {"gz", nullptr, false, {"data.tar.gz"}},
       {"tar.gz", nullptr, false, {"data.tar.gz"}},
       {"hidden", nullptr, false, {".hidden"}},
@@ -105,18 +108,18 @@ TEST_F(ResourceRulesTest, ArraysOfAType) {
       {nullptr,
        nullptr,
        false,
-       {".hidden", "Base.lproj/", "Icon-macos.png", "Icon.png", "Images/", "Local.txt", "Logo.png", "Tool-macosx.png",
-        "data.tar.gz", "de.lproj/", "en.lproj/", "linkdir", "real/", "de.lproj/Local.txt", "de.lproj/Logo-macos.png"}},
+       {".hidden", "Base.lproj/", "Icon-macos.png", "Icon.png", "Images/", "Local.txt", "Logo.png",
+        "Tool-macosx.png", "data.tar.gz", "de.lproj/", "en.lproj/", "linkdir", "real/", "de.lproj/Local.txt",
+        "de.lproj/Logo-macos.png"}},
       {"txt", "en", true, {"Local.txt", "en.lproj/Z.txt"}},
       {"txt", "", true, {"Local.txt"}},
   };
   for (const Case &c : cases) {
     Held<CFStringRef> type(c.type != nullptr ? NewString(c.type) : nullptr);
     Held<CFStringRef> localization(c.localization != nullptr ? NewString(c.localization) : nullptr);
-    Held<CFArrayRef> urls(c.forLocalization
-                              ? CFBundleCopyResourceURLsOfTypeForLocalization(bundle_, type.get(), nullptr,
-                                                                              localization.get())
-                              : CFBundleCopyResourceURLsOfType(bundle_, type.get(), nullptr));
+    Held<CFArrayRef> urls(c.forLocalization ? CFBundleCopyResourceURLsOfTypeForLocalization(
+                                                  bundle_, type.get(), nullptr, localization.get())
+                                            : CFBundleCopyResourceURLsOfType(bundle_, type.get(), nullptr));
     ASSERT_TRUE(urls);
     EXPECT_EQ(RenderAll(urls.get()), c.expected) << (c.type ? c.type : "(any)");
   }

@@ -177,9 +177,9 @@ TEST_F(BundleResourcesTest, NoNameGivesTheFirstOfTheType) {
       {nullptr, CFSTR("."), nullptr, false, ""},
   };
   for (const Case &c : cases) {
-    Held<CFURLRef> url(c.forLocalization
-                           ? CFBundleCopyResourceURLForLocalization(bundle_, c.name, c.type, nullptr, c.localization)
-                           : CFBundleCopyResourceURL(bundle_, c.name, c.type, nullptr));
+    Held<CFURLRef> url(c.forLocalization ? CFBundleCopyResourceURLForLocalization(bundle_, c.name, c.type,
+                                                                                  nullptr, c.localization)
+                                         : CFBundleCopyResourceURL(bundle_, c.name, c.type, nullptr));
     EXPECT_EQ(Relative(url.get()), c.expected);
     if (url) {
       EXPECT_EQ(bundle_test::TextOf(CFURLGetString(url.get())), c.expected);

@@ -30,16 +30,38 @@ struct SearchCase {
 
 const SearchCase kSearches[] = {
     // One user language contributes: the second one is never searched.
-    {"OneLanguageAndTheRegion", nullptr, "de_CH:fr_FR", "en", {"Base", "de", "en", "fr"}, "de",
+    {"OneLanguageAndTheRegion",
+     nullptr,
+     "de_CH:fr_FR",
+     "en",
+     {"Base", "de", "en", "fr"},
+     "de",
      {"Base", "de", "en"}},
     {"RegionSearchedWhenUserMatches", "fr_FR.UTF-8", nullptr, "en", {"en", "fr", "de"}, "fr", {"fr", "en"}},
     {"RegionWhenNoUserLanguageMatches", "ja_JP", nullptr, "de", {"en", "fr", "de"}, "de", {"de"}},
     {"ChildOfTheLanguage", "de", nullptr, "en", {"de_DE", "en"}, "de_DE", {"de_DE", "en"}},
     {"AncestorsOfTheMatch", "en_AU", nullptr, "fr", {"en", "en_GB", "fr"}, "en_GB", {"en", "en_GB", "fr"}},
-    {"RegionalFolderThenLanguage", "pt_BR", nullptr, "en", {"pt", "pt-BR", "pt_PT", "en"}, "pt-BR",
+    {"RegionalFolderThenLanguage",
+     "pt_BR",
+     nullptr,
+     "en",
+     {"pt", "pt-BR", "pt_PT", "en"},
+     "pt-BR",
      {"pt-BR", "pt", "en"}},
-    {"ScriptAlias", "zh_CN.UTF-8", nullptr, "en", {"zh_CN", "zh-Hans", "en"}, "zh_CN", {"zh_CN", "zh-Hans", "en"}},
-    {"OldFolderName", "de_DE", nullptr, "English", {"English", "German", "fr"}, "German", {"German", "English"}},
+    {"ScriptAlias",
+     "zh_CN.UTF-8",
+     nullptr,
+     "en",
+     {"zh_CN", "zh-Hans", "en"},
+     "zh_CN",
+     {"zh_CN", "zh-Hans", "en"}},
+    {"OldFolderName",
+     "de_DE",
+     nullptr,
+     "English",
+     {"English", "German", "fr"},
+     "German",
+     {"German", "English"}},
     // Without a development region: the first of en, English, en_US the bundle has.
     {"NoRegionAddsEnglish", "fr", nullptr, nullptr, {"fr", "en", "English"}, "fr", {"fr", "en"}},
     {"NoRegionNoEnglish", "fr", nullptr, nullptr, {"fr", "de"}, "fr", {"fr"}},
@@ -69,9 +91,10 @@ TEST_P(SearchListTest, SearchesTheMatchedLanguageThenTheRegion) {
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("S.app")));
   ASSERT_TRUE(bundle);
   Held<CFURLRef> which(CFBundleCopyResourceURL(bundle.get(), CFSTR("which"), CFSTR("txt"), nullptr));
-  Held<CFStringRef> last(which ? CFURLCopyLastPathComponent(
-                                     Held<CFURLRef>(CFURLCreateCopyDeletingLastPathComponent(nullptr, which.get())).get())
-                               : nullptr);
+  Held<CFStringRef> last(
+      which ? CFURLCopyLastPathComponent(
+                  Held<CFURLRef>(CFURLCreateCopyDeletingLastPathComponent(nullptr, which.get())).get())
+            : nullptr);
   EXPECT_EQ(TextOf(last.get()), std::string(c.first) + ".lproj");
   std::set<std::string> searched;
   for (const char *folder : c.folders) {
@@ -112,8 +135,11 @@ struct LocalizationsCase {
 };
 
 const LocalizationsCase kLocalizations[] = {
-    {"KeyThenFolders", "<string>fr</string><string>de</string><string></string><integer>5</integer><string>ja</string>",
-     nullptr, {"en"}, {"fr", "de", "ja", "en"}},
+    {"KeyThenFolders",
+     "<string>fr</string><string>de</string><string></string><integer>5</integer><string>ja</string>",
+     nullptr,
+     {"en"},
+     {"fr", "de", "ja", "en"}},
     {"KeyNotAnArray", "", nullptr, {"en"}, {"en"}},
     {"BaseAddsTheRegion", nullptr, "en", {"Base"}, {"Base", "en"}},
     {"BaseWithTheRegionInAnotherForm", nullptr, "en", {"Base", "English"}, {"Base", "English"}},
@@ -129,14 +155,17 @@ TEST_P(BundleLocalizationsTest, KeyFoldersAndRegion) {
   TempTree tree;
   std::string entries;
   if (c.declared != nullptr) {
-    entries += std::string("<key>CFBundleLocalizations</key>") +
-               (*c.declared != '\0' ? std::string("<array>") + c.declared + "</array>" : "<string>fr</string>");
+    entries +=
+        std::string("<key>CFBundleLocalizations</key>") +
+        (*c.declared != '\0' ? std::string("<array>") + c.declared + "</array>" : "<string>fr</string>");
   }
-  if (c.region != nullptr) entries += std::string("<key>CFBundleDevelopmentRegion</key><string>") + c.region + "</string>";
+  if (c.region != nullptr)
+    entries += std::string("<key>CFBundleDevelopmentRegion</key><string>") + c.region + "</string>";
   tree.Write("B.app/Contents/Info.plist",
              "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>" + entries + "</dict></plist>");
   tree.MakeDirectory("B.app/Contents/Resources");
-  for (const char *folder : c.folders) tree.MakeDirectory(std::string("B.app/Contents/Resources/") + folder + ".lproj");
+  for (const char *folder : c.folders)
+    tree.MakeDirectory(std::string("B.app/Contents/Resources/") + folder + ".lproj");
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("B.app")));
   ASSERT_TRUE(bundle);
   Held<CFArrayRef> names(CFBundleCopyBundleLocalizations(bundle.get()));
@@ -148,19 +177,28 @@ TEST_P(BundleLocalizationsTest, KeyFoldersAndRegion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, BundleLocalizationsTest, ::testing::ValuesIn(kLocalizations),
-                         [](const ::testing::TestParamInfo<LocalizationsCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LocalizationsCase> &info) {
+                           return info.param.name;
+                         });
 
 struct LocalInfoCase {
   const char *name;
-  std::vector<std::pair<const char *, const char *>> tables;  // folder below Resources ("" for itself), content
-  const char *expected;                                       // CFBundleName found; null: no local dictionary
+  std::vector<std::pair<const char *, const char *>>
+      tables;            // folder below Resources ("" for itself), content
+  const char *expected;  // CFBundleName found; null: no local dictionary
 };
 
 const LocalInfoCase kLocalInfos[] = {
-    {"PreferredFolder", {{"de.lproj", "CFBundleName = \"de\";"}, {"en.lproj", "CFBundleName = \"en\";"}}, "de"},
+    {"PreferredFolder",
+     {{"de.lproj", "CFBundleName = \"de\";"}, {"en.lproj", "CFBundleName = \"en\";"}},
+     "de"},
     // The preferred localization lacks it: the development region's answers.
-    {"FallsBackToTheRegion", {{"en.lproj", "CFBundleName = \"en\";"}, {"fr.lproj", "CFBundleName = \"fr\";"}}, "en"},
-    {"NonLocalizedFirst", {{"", "CFBundleName = \"plain\";"}, {"de.lproj", "CFBundleName = \"de\";"}}, "plain"},
+    {"FallsBackToTheRegion",
+     {{"en.lproj", "CFBundleName = \"en\";"}, {"fr.lproj", "CFBundleName = \"fr\";"}},
+     "en"},
+    {"NonLocalizedFirst",
+     {{"", "CFBundleName = \"plain\";"}, {"de.lproj", "CFBundleName = \"de\";"}},
+     "plain"},
     // A broken table is no table, and no other folder stands in for it.
     {"BrokenGivesNone", {{"de.lproj", "bplist00\x01\x02"}, {"en.lproj", "CFBundleName = \"en\";"}}, nullptr},
 };
@@ -171,12 +209,13 @@ TEST_P(LocalInfoTest, FoundAsAResource) {
   const LocalInfoCase &c = GetParam();
   LocaleGuard guard("de_DE.UTF-8");
   TempTree tree;
-  tree.Write("I.app/Contents/Info.plist", bundle_test::InfoPlist({{"CFBundleDevelopmentRegion", "en"},
-                                                                  {"CFBundleName", "info"}}));
+  tree.Write("I.app/Contents/Info.plist",
+             bundle_test::InfoPlist({{"CFBundleDevelopmentRegion", "en"}, {"CFBundleName", "info"}}));
   for (const char *folder : {"de.lproj", "en.lproj", "fr.lproj"})
     tree.MakeDirectory(std::string("I.app/Contents/Resources/") + folder);
   for (const auto &[folder, content] : c.tables)
-    tree.Write(std::string("I.app/Contents/Resources/") + folder + (*folder ? "/" : "") + "InfoPlist.strings", content);
+    tree.Write(std::string("I.app/Contents/Resources/") + folder + (*folder ? "/" : "") + "InfoPlist.strings",
+               content);
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("I.app")));
   ASSERT_TRUE(bundle);
   CFDictionaryRef local = CFBundleGetLocalInfoDictionary(bundle.get());

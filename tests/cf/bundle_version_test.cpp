@@ -80,7 +80,8 @@ const NumericCase kNumericCases[] = {
     {"NumberVersionIsNone", "<key>CFBundleVersion</key><integer>7</integer>", 0},
     // An explicit CFBundleNumericVersion is read first: a number is kept as is,
     {"ExplicitNumberWins",
-     "<key>CFBundleNumericVersion</key><integer>19103744</integer><key>CFBundleVersion</key><string>2.0</string>",
+     "<key>CFBundleNumericVersion</key><integer>19103744</integer><key>CFBundleVersion</key><string>2.0</"
+     "string>",
      19103744},
     // its low 32 bits,
     {"ExplicitNumberLow32Bits", "<key>CFBundleNumericVersion</key><integer>4294967303</integer>", 7},

@@ -46,7 +46,8 @@ TEST(IdentifierLookupConcurrency, LookupsWhileOtherThreadsMakeAndDropTheBundle) 
         if (!lookup.object) continue;  // no live bundle at that moment
         ++found;
         hostsim::CallResult identifier = host->callMethod(lookup.object, "Identifier");
-        const void *ref = identifier.ok() && identifier.object ? host->cfRef(identifier.object.get()) : nullptr;
+        const void *ref =
+            identifier.ok() && identifier.object ? host->cfRef(identifier.object.get()) : nullptr;
         if (ref == nullptr || !CFEqual(ref, expected)) ++wrong;
       }
     });
