@@ -105,8 +105,12 @@ TEST_P(NumericVersionTest, ExplicitKeyFirst) {
   EXPECT_EQ(CFBundleGetVersionNumber(bundle.get()), GetParam().expected);
   CFTypeRef numeric =
       CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle.get()), CFSTR("CFBundleNumericVersion"));
-  if (numeric != nullptr) EXPECT_EQ(CFGetTypeID(numeric), CFNumberGetTypeID());
-  if (GetParam().expected != 0) EXPECT_NE(numeric, nullptr);
+  if (numeric != nullptr) {
+    EXPECT_EQ(CFGetTypeID(numeric), CFNumberGetTypeID());
+  }
+  if (GetParam().expected != 0) {
+    EXPECT_NE(numeric, nullptr);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Info, NumericVersionTest, ::testing::ValuesIn(kNumericCases),
