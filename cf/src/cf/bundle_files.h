@@ -23,6 +23,8 @@ bool IsRegularFile(const std::string &path);
 // The whole content of a regular file of at most `maxBytes`; nothing otherwise.
 std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes);
 
+// A directory, or a symbolic link whatever it points to.
+bool IsDirectoryOrLink(const std::string &path);
 // Whether anything is at `path` (a file, a directory, ...).
 bool Exists(const std::string &path);
 

@@ -1,12 +1,14 @@
 // Reading a bundle's info file: which file, the macOS keys, the two keys
 // added to it.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bundle_files.h"
 #include "bundle_object.h"
 #include "bundle_version.h"
 #include "plist_reader.h"
+#include "string_object.h"
 
 namespace cfstandin::bundle {
 namespace {
@@ -15,9 +17,9 @@ namespace {
 constexpr size_t kMaxInfoBytes = 16u << 20;
 constexpr const char *kPlatformInfoFile = "Info-macos.plist";
 constexpr const char *kInfoFile = "Info.plist";
-constexpr const char *kPlatformSuffix = "macos";
+constexpr std::u16string_view kPlatformSuffix = u"macos";
 // Keys whose macOS form is dropped without replacing them.
-constexpr const char *kFixedKeys[] = {"CFBundleExecutable", "CFBundleIdentifier"};
+constexpr const char16_t *kFixedKeys[] = {u"CFBundleExecutable", u"CFBundleIdentifier"};
 // A flat bundle whose folder has one of these names has no info file.
 constexpr const char *kInnerFolderNames[] = {"Contents", "Resources", "Support Files"};
 
@@ -29,16 +31,10 @@ CFMutableDictionaryRef NewMutableDictionary() {
 std::string LastComponent(const std::string &path) { return path.substr(path.rfind('/') + 1); }
 
 // The info file to read, or nothing: Info-macos.plist when it can be read,
-// else Info.plist; each found whatever its case, read by its usual name.
+// else Info.plist. The framework finds either whatever its case and then
+// opens it by its usual name, which is what opening that name does at once.
 std::optional<std::string> InfoFileBytes(const std::string &folder, std::string *readPath) {
-  bool platform = false;
-  bool plain = false;
-  for (const DirectoryEntry &entry : ListEntries(folder)) {
-    platform = platform || SameNameIgnoringCase(entry.name, kPlatformInfoFile);
-    plain = plain || SameNameIgnoringCase(entry.name, kInfoFile);
-  }
-  for (const auto &[present, name] : {std::pair{platform, kPlatformInfoFile}, std::pair{plain, kInfoFile}}) {
-    if (!present) continue;
+  for (const char *name : {kPlatformInfoFile, kInfoFile}) {
     const std::string path = JoinPath(folder, name);
     if (std::optional<std::string> bytes = ReadSmallFile(path, kMaxInfoBytes)) {
       *readPath = path;
@@ -48,44 +44,41 @@ std::optional<std::string> InfoFileBytes(const std::string &folder, std::string 
   return std::nullopt;
 }
 
-// `key` split at its last "-": the base and the suffix; nothing without one.
-std::optional<std::pair<std::string, std::string>> SplitSuffix(const std::string &key) {
-  const size_t dash = key.rfind('-');
-  if (dash == std::string::npos || dash == 0) return std::nullopt;
-  return std::pair{key.substr(0, dash), key.substr(dash + 1)};
-}
-
-bool IsFixedKey(const std::string &key) {
-  for (const char *fixed : kFixedKeys) {
+bool IsFixedKey(std::u16string_view key) {
+  for (const char16_t *fixed : kFixedKeys) {
     if (key == fixed) return true;
   }
   return false;
 }
 
 // Top level only: keys that are not strings go; `K-macos` replaces `K`; keys
-// for other macOS-like platforms (`K-macosx`) go.
+// for other macOS-like platforms (`K-macosx`) go. Read as UTF-16 units, as
+// most keys have no suffix at all.
 void ApplyPlatformKeys(CFMutableDictionaryRef info) {
   const CFIndex count = CFDictionaryGetCount(info);
   std::vector<const void *> keys(static_cast<size_t>(count));
   std::vector<const void *> values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(info, keys.data(), values.data());
-  // The dictionary's own references go with the removals: hold them meanwhile.
-  std::vector<Owned<CFTypeRef>> held;
-  for (CFIndex i = 0; i < count; ++i) held.emplace_back(CFRetain(keys[size_t(i)]));
-  for (CFIndex i = 0; i < count; ++i) {
-    const CFTypeRef key = keys[size_t(i)];
-    if (CFGetTypeID(key) != CFStringGetTypeID()) {
-      CFDictionaryRemoveValue(info, key);
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const String *key = AsString(keys[i]);
+    if (key == nullptr) {
+      CFDictionaryRemoveValue(info, keys[i]);
       continue;
     }
-    const std::optional<std::string> text = Utf8OfString(static_cast<CFStringRef>(key));
-    const auto split = text ? SplitSuffix(*text) : std::nullopt;
-    if (!split || split->second.compare(0, 5, kPlatformSuffix) != 0) continue;
-    if (split->second == kPlatformSuffix && !IsFixedKey(split->first)) {
-      Owned<CFStringRef> base(NewStringFromText(split->first));
-      if (base) CFDictionarySetValue(info, base.get(), values[size_t(i)]);
+    const std::u16string_view units = key->units();
+    const size_t dash = units.rfind(u'-');
+    if (dash == std::u16string_view::npos || dash == 0) continue;
+    const std::u16string_view suffix = units.substr(dash + 1);
+    if (suffix.substr(0, kPlatformSuffix.size()) != kPlatformSuffix) continue;
+    // Held: removing the key drops the dictionary's references to it and its value.
+    Owned<CFTypeRef> heldKey(CFRetain(keys[i]));
+    Owned<CFTypeRef> heldValue(CFRetain(values[i]));
+    const std::u16string_view base = units.substr(0, dash);
+    CFDictionaryRemoveValue(info, keys[i]);
+    if (suffix == kPlatformSuffix && !IsFixedKey(base)) {
+      Owned<CFStringRef> plain(NewString(std::u16string(base)));
+      if (plain) CFDictionarySetValue(info, plain.get(), values[i]);
     }
-    CFDictionaryRemoveValue(info, key);
   }
 }
 

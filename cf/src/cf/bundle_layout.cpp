@@ -56,17 +56,18 @@ bool EndsWith(const std::string &text, const std::string &tail) {
 }  // namespace
 
 Layout DetectLayout(const std::string &root) {
-  const std::vector<DirectoryEntry> entries = ListEntries(root);
-  auto has = [&](const char *name) {
-    for (const DirectoryEntry &entry : entries) {
-      if (!SameNameIgnoringCase(entry.name, name)) continue;
-      if (entry.isDirectory || entry.isLink) return true;
-    }
-    return false;
-  };
   const bool framework = EndsWith(root, ".framework");
-  for (const LayoutChild &child : framework ? kFrameworkOrder : kUsualOrder) {
-    if (has(child.name)) return child.layout;
+  const auto &order = framework ? kFrameworkOrder : kUsualOrder;
+  // The usual spelling first, one lstat each; the listing only when none is there.
+  for (const LayoutChild &child : order) {
+    if (IsDirectoryOrLink(JoinPath(root, child.name))) return child.layout;
+  }
+  const std::vector<DirectoryEntry> entries = ListEntries(root);
+  for (const LayoutChild &child : order) {
+    for (const DirectoryEntry &entry : entries) {
+      if ((entry.isDirectory || entry.isLink) && SameNameIgnoringCase(entry.name, child.name))
+        return child.layout;
+    }
   }
   return Layout::kFlat;
 }
