@@ -19,6 +19,9 @@ const std::string &SingleInfoPlistPath();
 // A folder holding `count` application-style bundles, each with an identifier of its own.
 const std::string &BundleFolder(int count);
 
+// A flat bundle whose folder holds `count` empty .png files (f000000.png, ...).
+const std::string &ResourceBundle(int count);
+
 // A file URL (+1) of a directory.
 CFURLRef CopyDirectoryURL(const std::string &path);
 
