@@ -55,14 +55,17 @@ bool EndsWith(const std::string &text, const std::string &tail) {
 
 }  // namespace
 
-Layout DetectLayout(const std::string &root) {
+std::optional<Layout> DetectLayout(const std::string &root) {
   const bool framework = EndsWith(root, ".framework");
   const auto &order = framework ? kFrameworkOrder : kUsualOrder;
-  // The usual spelling first, one lstat each; the listing only when none is there.
+  // The usual spelling first, one lstat each (a folder with such a child is a
+  // folder); the listing only when none is there.
   for (const LayoutChild &child : order) {
     if (IsDirectoryOrLink(JoinPath(root, child.name))) return child.layout;
   }
-  const std::vector<DirectoryEntry> entries = ListEntries(root);
+  bool readable = false;
+  const std::vector<DirectoryEntry> entries = ListEntries(root, &readable);
+  if (!readable && !IsDirectory(root)) return std::nullopt;
   for (const LayoutChild &child : order) {
     for (const DirectoryEntry &entry : entries) {
       if ((entry.isDirectory || entry.isLink) && SameNameIgnoringCase(entry.name, child.name))

@@ -3,6 +3,7 @@
 #ifndef CFSTANDIN_BUNDLE_LAYOUT_H
 #define CFSTANDIN_BUNDLE_LAYOUT_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,8 @@ enum class Place {
 // A `.framework` folder: `Resources/`, else `Contents/`, else `Support Files/`;
 // any other: `Contents/`, `Resources/`, `Support Files/`. A child counts when
 // it is a directory or a symbolic link, its name compared without case.
-// Flat otherwise.
-Layout DetectLayout(const std::string &root);
+// Flat otherwise. Nothing when `root` is not a directory.
+std::optional<Layout> DetectLayout(const std::string &root);
 
 // The place's path relative to the bundle folder, no trailing "/" ("" is the
 // folder itself); nothing when the layout has no such place.

@@ -55,8 +55,8 @@ CFTypeID BundleTypeID() {
   return id;
 }
 
-Bundle::Bundle(std::string path, CFURLRef url)
-    : Object(BundleTypeID()), path_(std::move(path)), layout_(DetectLayout(path_)), serial_(NextSerial()) {
+Bundle::Bundle(std::string path, Layout layout, CFURLRef url)
+    : Object(BundleTypeID()), path_(std::move(path)), layout_(layout), serial_(NextSerial()) {
   UncountedScope quiet;
   url_ = Owned<CFURLRef>(url != nullptr ? static_cast<CFURLRef>(CFRetain(url)) : MakeFileUrl(path_, true));
   info_ = Owned<CFMutableDictionaryRef>(ReadInfoDictionary(path_, layout_, &hasInfo_));

@@ -24,9 +24,10 @@ CFTypeID BundleTypeID();
 
 class Bundle final : public Object {
  public:
-  // `path`: a standardized path of an existing directory; `url`: the URL it
-  // was asked for by (null: made from the path). Reads the info file.
-  Bundle(std::string path, CFURLRef url);
+  // `path`: a standardized path of an existing directory of that layout;
+  // `url`: the URL it was asked for by (null: made from the path). Reads the
+  // info file.
+  Bundle(std::string path, Layout layout, CFURLRef url);
   // Leaves the registry of live bundles.
   ~Bundle() override;
 

@@ -88,10 +88,11 @@ CFBundleRef BundleForPath(const std::string &path, CFURLRef url) {
   if (found != registry.places.end() && registry.bundles[found->second]->TryRetain()) {
     return RefOf(registry.bundles[found->second]);
   }
-  if (!IsDirectory(path)) return nullptr;
+  const std::optional<Layout> layout = DetectLayout(path);
+  if (!layout) return nullptr;
   // Made under the lock, so a new bundle's files are read once however many
   // threads ask for it at the same time.
-  Bundle *bundle = new Bundle(path, url);
+  Bundle *bundle = new Bundle(path, *layout, url);
   if (found != registry.places.end()) {
     registry.bundles[found->second] = bundle;
   } else {
