@@ -1,5 +1,6 @@
 // Filing a folder's entries: one pass over the listing, hash tables for the
-// two kinds of lookup, so a folder of n entries costs O(n) once.
+// two kinds of lookup, so a folder of n entries costs O(n) once (the name
+// table only when a name is asked for).
 #include "bundle_folder_index.h"
 
 namespace cfstandin::bundle {
@@ -30,24 +31,33 @@ std::optional<std::string> PlainNameOfVariant(const std::string &name) {
   return name.substr(0, dash) + name.substr(end);
 }
 
-FolderIndex IndexFolder(const std::string &path) {
-  FolderIndex index;
+FolderIndex::FolderIndex(const std::string &path) {
   for (DirectoryEntry &entry : ListEntries(path)) {
-    if (!IsForkCompanion(entry.name)) index.entries.push_back(std::move(entry));
+    if (!IsForkCompanion(entry.name)) entries_.push_back(std::move(entry));
   }
-  index.byName.reserve(index.entries.size());
-  for (size_t i = 0; i < index.entries.size(); ++i) {
-    const std::string &name = index.entries[i].name;
-    index.byName.emplace(name, i);
-    for (const std::string &type : TypesOf(name)) index.byType[type].push_back(i);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    for (const std::string &type : TypesOf(entries_[i].name)) byType_[type].push_back(i);
   }
-  // A variant takes its plain name over from a plain file of the same folder,
-  // whichever comes first in the listing.
-  for (size_t i = 0; i < index.entries.size(); ++i) {
-    if (std::optional<std::string> plain = PlainNameOfVariant(index.entries[i].name))
-      index.byName[*plain] = i;
-  }
-  return index;
+}
+
+const std::vector<size_t> *FolderIndex::OfType(const std::string &type) const {
+  auto found = byType_.find(type);
+  return found != byType_.end() ? &found->second : nullptr;
+}
+
+std::optional<size_t> FolderIndex::Find(const std::string &name) const {
+  std::call_once(namesOnce_, [this] {
+    byName_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) byName_.emplace(entries_[i].name, i);
+    // A variant takes its plain name over from a plain file of the same
+    // folder, whichever comes first in the listing.
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      if (std::optional<std::string> plain = PlainNameOfVariant(entries_[i].name)) byName_[*plain] = i;
+    }
+  });
+  auto found = byName_.find(name);
+  if (found == byName_.end()) return std::nullopt;
+  return found->second;
 }
 
 }  // namespace cfstandin::bundle

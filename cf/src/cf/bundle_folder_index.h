@@ -3,6 +3,7 @@
 #ifndef CFSTANDIN_BUNDLE_FOLDER_INDEX_H
 #define CFSTANDIN_BUNDLE_FOLDER_INDEX_H
 
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -12,15 +13,27 @@
 
 namespace cfstandin::bundle {
 
-struct FolderIndex {
-  // Name order; names beginning "._" (resource-fork companions) left out.
-  std::vector<DirectoryEntry> entries;
-  std::unordered_map<std::string, size_t> byName;
-  std::unordered_map<std::string, std::vector<size_t>> byType;
-};
+class FolderIndex {
+ public:
+  // The folder at `path` read and filed by type; empty when it cannot be read.
+  explicit FolderIndex(const std::string &path);
+  FolderIndex(const FolderIndex &) = delete;
+  FolderIndex &operator=(const FolderIndex &) = delete;
 
-// The folder at `path` read and filed; empty when it cannot be read.
-FolderIndex IndexFolder(const std::string &path);
+  // Name order; names beginning "._" (resource-fork companions) left out.
+  const std::vector<DirectoryEntry> &entries() const { return entries_; }
+  // The positions of the entries of a type, in name order; null when none.
+  const std::vector<size_t> *OfType(const std::string &type) const;
+  // The position of the entry a name finds; nothing when none does. The name
+  // table is made on the first call: arrays of a type never need it.
+  std::optional<size_t> Find(const std::string &name) const;
+
+ private:
+  std::vector<DirectoryEntry> entries_;
+  std::unordered_map<std::string, std::vector<size_t>> byType_;
+  mutable std::once_flag namesOnce_;
+  mutable std::unordered_map<std::string, size_t> byName_;
+};
 
 // The types a name is filed under: the text after its last dot and the text
 // after its first dot ("data.tar.gz": "gz", "tar.gz"; ".hidden": "hidden";

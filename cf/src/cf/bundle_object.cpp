@@ -78,7 +78,7 @@ const std::vector<std::string> &Bundle::localizations() const {
   std::call_once(localizationsOnce_, [this] {
     UncountedScope quiet;
     std::vector<std::string> names = DeclaredLocalizations(info_.get());
-    for (const DirectoryEntry &entry : Folder("")->entries) {
+    for (const DirectoryEntry &entry : Folder("")->entries()) {
       if (EndsWith(entry.name, kLprojSuffix))
         names.push_back(
             entry.name.substr(0, entry.name.size() - std::char_traits<char>::length(kLprojSuffix)));
@@ -111,8 +111,7 @@ std::shared_ptr<const FolderIndex> Bundle::Folder(const std::string &relative) c
   }
   // Read outside the lock: a large folder does not hold up other lookups. Two
   // threads may read the same folder at once; the first one kept wins.
-  auto index =
-      std::make_shared<const FolderIndex>(IndexFolder(JoinPath(PathOf(Place::kResources), relative)));
+  auto index = std::make_shared<const FolderIndex>(JoinPath(PathOf(Place::kResources), relative));
   std::lock_guard<std::mutex> guard(foldersLock_);
   return folders_.emplace(relative, std::move(index)).first->second;
 }

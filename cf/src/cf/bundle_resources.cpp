@@ -69,14 +69,13 @@ struct Hit {
   std::string folder;
   std::shared_ptr<const FolderIndex> index;
   size_t position;
-  const DirectoryEntry &entry() const { return index->entries[position]; }
+  const DirectoryEntry &entry() const { return index->entries()[position]; }
 };
 
 std::optional<Hit> FindByName(const Bundle &bundle, const SearchPlan &plan, const std::string &key) {
   for (const std::string &folder : plan.folders) {
     std::shared_ptr<const FolderIndex> index = bundle.Folder(folder);
-    auto found = index->byName.find(key);
-    if (found != index->byName.end()) return Hit{folder, std::move(index), found->second};
+    if (std::optional<size_t> position = index->Find(key)) return Hit{folder, std::move(index), *position};
   }
   return std::nullopt;
 }
@@ -86,12 +85,12 @@ std::vector<Hit> ListOfType(const Bundle &bundle, const SearchPlan &plan, const 
   bool typeSeen = false;
   for (size_t i = 0; i < plan.folders.size(); ++i) {
     std::shared_ptr<const FolderIndex> index = bundle.Folder(plan.folders[i]);
-    auto found = index->byType.find(type);
-    if (found == index->byType.end()) continue;
+    const std::vector<size_t> *found = index->OfType(type);
+    if (found == nullptr) continue;
     const bool firstTier = i > 0 && i < plan.fullEnd;
     if (i >= plan.fullEnd && typeSeen) continue;
     typeSeen = typeSeen || firstTier;
-    for (size_t position : found->second) hits.push_back(Hit{plan.folders[i], index, position});
+    for (size_t position : *found) hits.push_back(Hit{plan.folders[i], index, position});
   }
   return hits;
 }
@@ -101,9 +100,9 @@ std::vector<Hit> ListOfAll(const Bundle &bundle, const SearchPlan &plan) {
   std::vector<Hit> hits;
   for (size_t i = 0; i < plan.folders.size(); ++i) {
     std::shared_ptr<const FolderIndex> index = bundle.Folder(plan.folders[i]);
-    for (size_t position = 0; position < index->entries.size(); ++position)
+    for (size_t position = 0; position < index->entries().size(); ++position)
       hits.push_back(Hit{plan.folders[i], index, position});
-    if (i > 0 && !index->entries.empty()) break;
+    if (i > 0 && !index->entries().empty()) break;
   }
   return hits;
 }
