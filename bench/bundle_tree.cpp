@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,6 +104,21 @@ const std::string &SingleBundlePath() {
 const std::string &SingleInfoPlistPath() {
   static const std::string path = (fs::path(SingleBundlePath()) / "Contents" / "Info.plist").string();
   return path;
+}
+
+const std::string &ResourceBundle(int count) {
+  static std::map<int, std::string> bundles;
+  auto found = bundles.find(count);
+  if (found != bundles.end()) return found->second;
+  const fs::path bundle = TheRoot().path() / ("R" + std::to_string(count) + ".bundle");
+  fs::create_directories(bundle);
+  WriteFile(bundle / "Info.plist", "<plist version=\"1.0\"><dict/></plist>");
+  char name[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "f%06d.png", i);
+    WriteFile(bundle / name, "");
+  }
+  return bundles.emplace(count, bundle.string()).first->second;
 }
 
 const std::string &BundleFolder(int count) {

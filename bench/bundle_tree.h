@@ -19,6 +19,8 @@ const std::string &SingleInfoPlistPath();
 // A folder holding `count` application-style bundles, each with an identifier of its own.
 const std::string &BundleFolder(int count);
 
+// A flat bundle whose folder holds `count` empty .png files (f000000.png, ...).
+const std::string &ResourceBundle(int count);
 // The temporary folder everything here is written under.
 const std::string &RootPath();
 // Writes `text` to `path`, making the folders on the way.

@@ -33,6 +33,7 @@ STRING_SIZES = [32, 256, 4096]
 ASCII_SIZES = [4 << 10, 64 << 10, 1 << 20]
 UTF32_SIZES = [796, 800, 4 << 10, 64 << 10, 1 << 20]
 TREE_SIZES = [100, 1000, 10000]
+RESOURCE_SIZES = [1000, 100000]
 # Rows of the typing table whose value is wrapped after an identifier call matched.
 TYPED_ROWS = list(range(2, 28))
 
@@ -59,6 +60,10 @@ RATIOS = (
              sizes("BM_Bundles_FromDirectory", TREE_SIZES), None, "<=", 1.5),
        Ratio("5 GetAllBundlesKQZ per bundle, max/min over 100..10000", "flat",
              sizes("BM_Bundles_GetAll", TREE_SIZES), None, "<=", 1.5),
+       Ratio("5 CopyResourceURLsOfType per file, live bundle, max/min over 1000..100000", "flat",
+             sizes("BM_Resources_OfTypeLive", RESOURCE_SIZES), None, "<=", 1.5),
+       Ratio("5 CopyResourceURLsOfType per file, new bundle, max/min over 1000..100000", "flat",
+             sizes("BM_Resources_OfTypeFresh", RESOURCE_SIZES), None, "<=", 1.5),
        Ratio("6 value typing: slope per row, plug-in / by hand", "slope", "BM_ValueTyping_Plugin",
              "BM_ValueTyping_ByHand", "<=", 1.25, rows=TYPED_ROWS)]
 )

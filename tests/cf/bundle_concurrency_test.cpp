@@ -64,6 +64,11 @@ TEST(BundleConcurrencyTest, SharedBundleReadsItsTablesOnce) {
             CFBundleCopyLocalizedString(bundle.get(), CFSTR("a"), nullptr, CFSTR("Localizable")));
         Held<CFStringRef> b(CFBundleCopyLocalizedString(bundle.get(), CFSTR("b"), nullptr, CFSTR("Other")));
         if (TextOf(a.get()) != "1" || TextOf(b.get()) != "2") ++wrong;
+        // Folders are read once, on first use, whichever thread gets there first.
+        Held<CFArrayRef> tables(CFBundleCopyResourceURLsOfType(bundle.get(), CFSTR("strings"), nullptr));
+        if (!tables || CFArrayGetCount(tables.get()) != 2) ++wrong;
+        Held<CFURLRef> other(CFBundleCopyResourceURL(bundle.get(), CFSTR("Other"), CFSTR("strings"), nullptr));
+        if (!other) ++wrong;
       }
     });
   }

@@ -1,5 +1,5 @@
-// Bundle layouts: where each of the three layouts puts its info file, its
-// resources, its executable and its standard directories.
+// Bundle layouts: where each layout puts its info file, its resources, its
+// executable and its standard directories, and the form of their URLs.
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +23,7 @@ struct LayoutCase {
   const char *sharedFrameworks;
   const char *plugIns;
   const char *sharedSupport;
+  const char *folder = "X.bundle";
 };
 
 const LayoutCase kLayouts[] = {
@@ -31,8 +32,14 @@ const LayoutCase kLayouts[] = {
      "Contents/SharedSupport/"},
     {"Framework", "Resources", "Resources/Info.plist", "Tool", "Resources/", "", "Frameworks/",
      "SharedFrameworks/", "PlugIns/", "SharedSupport/"},
-    {"Flat", "", "Info.plist", "Tool", "", "", "Frameworks/", "SharedFrameworks/", "PlugIns/",
+    {"Flat", "", "Info.plist", "MacOS/Tool", "", "", "Frameworks/", "SharedFrameworks/", "PlugIns/",
      "SharedSupport/"},
+    {"OldSupportFiles", "Support Files", "Support Files/Info.plist", "Support Files/Executables/MacOS/Tool",
+     "Support Files/Resources/", "Support Files/", "Support Files/Frameworks/",
+     "Support Files/SharedFrameworks/", "Support Files/PlugIns/", "Support Files/SharedSupport/"},
+    // A framework with both folders is a framework, not an application.
+    {"FrameworkWithContents", "Contents", "Resources/Info.plist", "Tool", "Resources/", "", "Frameworks/",
+     "SharedFrameworks/", "PlugIns/", "SharedSupport/", "X.framework"},
 };
 
 class BundleLayoutTest : public ::testing::TestWithParam<LayoutCase> {
@@ -40,12 +47,12 @@ class BundleLayoutTest : public ::testing::TestWithParam<LayoutCase> {
   // A bundle folder X.bundle of the case's layout, with an executable "Tool".
   std::string MakeBundle(bool withExecutable) {
     const LayoutCase &layout = GetParam();
-    const std::string base = "X.bundle/";
+    const std::string base = std::string(layout.folder) + "/";
     if (*layout.marker != '\0') tree_.MakeDirectory(base + layout.marker);
     tree_.Write(base + layout.infoPlist, bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.layout"},
                                                                  {"CFBundleExecutable", "Tool"}}));
     if (withExecutable) tree_.Write(base + layout.executable, "#!/bin/sh\n");
-    return tree_.Path("X.bundle");
+    return tree_.Path(layout.folder);
   }
   TempTree tree_;
 };
@@ -77,9 +84,24 @@ TEST_P(BundleLayoutTest, ReadsInfoAndNamesEachDirectory) {
     const std::string expected = root + "/" + row.expected;
     EXPECT_EQ(PathOf(url.get()).value_or("") + "/", expected.back() == '/' ? expected : expected + "/")
         << row.expected;
+    // As the framework gives them: relative to the bundle URL, or that URL itself.
+    Held<CFURLRef> bundleUrl(CFBundleCopyBundleURL(bundle.get()));
+    if (*row.expected == '\0') {
+      EXPECT_TRUE(CFEqual(url.get(), bundleUrl.get()));
+    } else {
+      std::string relative = row.expected;
+      if (relative.compare(0, 14, "Support Files/") == 0) relative.replace(7, 1, "%20");
+      EXPECT_EQ(bundle_test::TextOf(CFURLGetString(url.get())), relative);
+      EXPECT_TRUE(CFEqual(CFURLGetBaseURL(url.get()), bundleUrl.get())) << row.expected;
+    }
   }
+  // The first answer is relative to the executable's folder, the next ones absolute.
   Held<CFURLRef> executable(CFBundleCopyExecutableURL(bundle.get()));
   EXPECT_EQ(PathOf(executable.get()), root + "/" + layout.executable);
+  EXPECT_EQ(bundle_test::TextOf(CFURLGetString(executable.get())), "Tool");
+  Held<CFURLRef> again(CFBundleCopyExecutableURL(bundle.get()));
+  EXPECT_EQ(PathOf(again.get()), root + "/" + layout.executable);
+  EXPECT_EQ(CFURLGetBaseURL(again.get()), nullptr);
   Held<CFURLRef> bundleUrl(CFBundleCopyBundleURL(bundle.get()));
   EXPECT_EQ(PathOf(bundleUrl.get()), root);
 
@@ -97,25 +119,59 @@ TEST_P(BundleLayoutTest, ExecutableUrlIsNullWithoutTheFile) {
 INSTANTIATE_TEST_SUITE_P(Layouts, BundleLayoutTest, ::testing::ValuesIn(kLayouts),
                          [](const ::testing::TestParamInfo<LayoutCase> &info) { return info.param.name; });
 
-TEST(BundleExecutableTest, FallsBackToFolderNameAndRefusesNamesThatLeaveTheBundle) {
-  struct Case {
-    const char *executableKey;  // null: no CFBundleExecutable
-    bool found;
-  };
-  const Case cases[] = {{nullptr, true}, {"../../outside", false}, {"../MacOS/Tool", false}};
-  for (const Case &c : cases) {
-    TempTree tree;
-    std::vector<std::pair<std::string, std::string>> keys;
-    if (c.executableKey != nullptr) keys.push_back({"CFBundleExecutable", c.executableKey});
-    tree.Write("Tool.app/Contents/Info.plist", bundle_test::InfoPlist(keys));
-    tree.Write("Tool.app/Contents/MacOS/Tool", "binary");
-    tree.Write("Tool.app/outside", "not the executable");
-    tree.Write("outside", "not part of the bundle");
-    Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("Tool.app")));
-    ASSERT_TRUE(bundle);
-    Held<CFURLRef> url(CFBundleCopyExecutableURL(bundle.get()));
-    EXPECT_EQ(static_cast<bool>(url), c.found) << (c.executableKey ? c.executableKey : "(none)");
+struct ExecutableCase {
+  const char *name;
+  std::vector<std::pair<std::string, std::string>> keys;
+  std::vector<const char *> files;  // made in Tool.app
+  const char *expected;             // relative to Tool.app; null: none
+};
+
+const ExecutableCase kExecutables[] = {
+    {"MacOSFirst", {}, {"Contents/MacOS/Tool", "Contents/Tool", "Tool"}, "Contents/MacOS/Tool"},
+    {"ThenContents", {}, {"Contents/Tool", "Tool"}, "Contents/Tool"},
+    {"ThenTheTop", {}, {"Tool"}, "Tool"},
+    {"NSExecutableWithoutTheKey",
+     {{"NSExecutable", "Other"}},
+     {"Contents/MacOS/Other"},
+     "Contents/MacOS/Other"},
+    {"EmptyKeyHidesNSExecutable",
+     {{"CFBundleExecutable", ""}, {"NSExecutable", "Other"}},
+     {"Contents/MacOS/Other", "Contents/MacOS/Tool"},
+     "Contents/MacOS/Tool"},
+    {"SubfolderInside",
+     {{"CFBundleExecutable", "bin/tool"}},
+     {"Contents/MacOS/bin/tool"},
+     "Contents/MacOS/bin/tool"},
+    // A directory of that name counts.
+    {"DirectoryCounts", {}, {"Contents/MacOS/Tool/inside"}, "Contents/MacOS/Tool"},
+    // Names that would leave the bundle find nothing.
+    {"UpAndOut", {{"CFBundleExecutable", "../../outside"}}, {}, nullptr},
+    {"UpAndBackIn", {{"CFBundleExecutable", "../MacOS/Tool"}}, {"Contents/MacOS/Tool"}, nullptr},
+    {"Absolute", {{"CFBundleExecutable", "/bin/sh"}}, {}, nullptr},
+    {"Missing", {}, {}, nullptr},
+};
+
+class BundleExecutableTest : public ::testing::TestWithParam<ExecutableCase> {};
+
+TEST_P(BundleExecutableTest, FindsTheFirstPlaceAndStaysInside) {
+  const ExecutableCase &c = GetParam();
+  TempTree tree;
+  tree.Write("Tool.app/Contents/Info.plist", bundle_test::InfoPlist(c.keys));
+  for (const char *file : c.files) tree.Write(std::string("Tool.app/") + file, "binary");
+  tree.Write("outside", "not part of the bundle");
+  Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("Tool.app")));
+  ASSERT_TRUE(bundle);
+  Held<CFURLRef> url(CFBundleCopyExecutableURL(bundle.get()));
+  if (c.expected == nullptr) {
+    EXPECT_EQ(url.get(), nullptr);
+  } else {
+    EXPECT_EQ(PathOf(url.get()), tree.Path(std::string("Tool.app/") + c.expected));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Names, BundleExecutableTest, ::testing::ValuesIn(kExecutables),
+                         [](const ::testing::TestParamInfo<ExecutableCase> &info) {
+                           return info.param.name;
+                         });
 
 }  // namespace

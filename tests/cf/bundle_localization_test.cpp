@@ -34,10 +34,12 @@ const ChoiceCase kChoices[] = {
     {"LegacyGermanFolder", "de_DE", nullptr, "English", {"English", "German"}, "German"},
     {"LegacyEnglishForEn", "en_US", nullptr, nullptr, {"English", "French"}, "English"},
     {"UnknownLangUsesRegion", "sv_SE", nullptr, "fr", {"en", "fr"}, "fr"},
-    {"CLocaleUsesRegion", "C", nullptr, "de", {"en", "de"}, "de"},
+    // With no user language at all, the user's list is "en".
+    {"CLocaleMeansEnglish", "C", nullptr, "de", {"en", "de"}, "en"},
+    {"CLocaleWithoutEnglishUsesRegion", "C", nullptr, "de", {"fr", "de"}, "de"},
     {"NoRegionUsesBase", nullptr, nullptr, nullptr, {"Base", "fr"}, "Base"},
     {"NoRegionNoBaseUsesEnglish", nullptr, nullptr, nullptr, {"fr", "en"}, "en"},
-    {"NothingMatches", "sv", nullptr, nullptr, {"fr", "de"}, nullptr},
+    {"NothingMatchesUsesTheFirstLocalization", "sv", nullptr, nullptr, {"fr", "de"}, "de"},
 };
 
 class LocalizationChoiceTest : public ::testing::TestWithParam<ChoiceCase> {};

@@ -177,9 +177,12 @@ TEST(BundleSetTest, AllBundlesLetsGoOfItsBundlesOnTheNextCall) {
   EXPECT_TRUE(CFArrayContainsValue(all, CFRangeMake(0, CFArrayGetCount(all)), bundle));
   CFRelease(bundle);
   // Only the last answer holds it; the next call ends that answer.
-  EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.set.kept")), bundle);
-  ASSERT_NE(CFBundleGetAllBundles(), nullptr);
-  EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.set.kept")), nullptr);
+  CFArrayRef next = CFBundleGetAllBundles();
+  ASSERT_NE(next, nullptr);
+  for (CFIndex i = 0; i < CFArrayGetCount(next); ++i) {
+    CFBundleRef each = static_cast<CFBundleRef>(const_cast<void *>(CFArrayGetValueAtIndex(next, i)));
+    EXPECT_FALSE(CFEqual(CFBundleGetIdentifier(each), CFSTR("org.kqz.set.kept")));
+  }
 }
 
 TEST(BundleSetTest, IdentifierLookupForgetsDeadBundles) {
@@ -194,7 +197,7 @@ TEST(BundleSetTest, IdentifierLookupForgetsDeadBundles) {
 
 TEST(BundleSetTest, BundlesFromDirectoryByType) {
   TempTree tree;
-  for (const char *name : {"a.plugin", "b.plugin", "c.bundle", "d"})
+  for (const char *name : {"a.plugin", "b.plugin", "c.bundle", "d", "f.tar.gz"})
     tree.MakeDirectory(std::string("dir/") + name);
   tree.Write("dir/e.plugin", "a file, not a bundle");
   tree.MakeDirectory("empty");
@@ -206,7 +209,9 @@ TEST(BundleSetTest, BundlesFromDirectoryByType) {
   };
   const Case cases[] = {
       {tree.Path("dir"), "plugin", 2},   {tree.Path("dir"), "bundle", 1},
-      {tree.Path("dir"), nullptr, 4},    {tree.Path("dir"), "app", 0},
+      {tree.Path("dir"), nullptr, 5},    {tree.Path("dir"), "app", 0},
+      {tree.Path("dir"), ".plugin", 2},  {tree.Path("dir"), "tar.gz", 1},
+      {tree.Path("dir"), "gz", 1},       {tree.Path("dir"), ".", 0},
       {tree.Path("empty"), nullptr, 0},  {tree.Path("missing"), nullptr, -1},
       {tree.Path("plain"), nullptr, -1},
   };
@@ -223,6 +228,57 @@ TEST(BundleSetTest, BundlesFromDirectoryByType) {
     }
   }
   EXPECT_EQ(CFBundleCreateBundlesFromDirectory(nullptr, nullptr, nullptr), nullptr);
+}
+
+// Several live bundles of one identifier: the highest version, and of equal
+// versions the one made last.
+TEST(BundleSetTest, IdentifierLookupPrefersTheHighestVersion) {
+  TempTree tree;
+  const std::pair<const char *, const char *> bundles[] = {
+      {"Half.bundle", "0.5"}, {"One.bundle", "1.0"}, {"Two.bundle", "2.0"}, {"TwoAgain.bundle", "2.0"}};
+  std::vector<CFBundleRef> live;
+  for (const auto &[folder, version] : bundles) {
+    tree.Write(
+        std::string(folder) + "/Info.plist",
+        bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.versions"}, {"CFBundleVersion", version}}));
+    live.push_back(CreateBundleAt(tree.Path(folder)));
+    ASSERT_NE(live.back(), nullptr);
+  }
+  const struct {
+    size_t dropped;  // bundles released before the lookup, from the end of `live`
+    const char *expected;
+  } steps[] = {{0, "TwoAgain.bundle"}, {1, "Two.bundle"}, {2, "One.bundle"}, {3, "Half.bundle"}};
+  for (const auto &step : steps) {
+    while (live.size() > std::size(bundles) - step.dropped) {
+      CFRelease(live.back());
+      live.pop_back();
+    }
+    CFBundleRef found = CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.versions"));
+    ASSERT_NE(found, nullptr);
+    Held<CFURLRef> url(CFBundleCopyBundleURL(found));
+    EXPECT_EQ(PathOf(url.get()), tree.Path(step.expected));
+  }
+  for (CFBundleRef each : live) CFRelease(each);
+}
+
+// A path so long that the bundle's inner places could not all be named is no
+// bundle, rather than one that finds some of its files and not others.
+TEST(BundleCreateTest, PathTooLongForItsInnerPlacesGivesNoBundle) {
+  TempTree tree;
+  // The bundle path ends 30 characters short of the limit: room for
+  // "/Contents" but not for every place below it.
+  const size_t target = PATH_MAX - 30;
+  std::string relative;
+  while (tree.root().size() + 1 + relative.size() + 31 + 6 < target) relative += std::string(30, 'd') + "/";
+  relative += std::string(target - tree.root().size() - 1 - relative.size() - 4, 'e') + ".app";
+  std::error_code error;
+  std::filesystem::create_directories(tree.Path(relative + "/Contents"), error);
+  if (error) GTEST_SKIP() << "the file system refuses a path this long: " << error.message();
+  ASSERT_EQ(tree.Path(relative).size(), target);
+  EXPECT_EQ(CreateBundleAt(tree.Path(relative)), nullptr);
+  // Well short of the limit, the same tree is a bundle.
+  Held<CFBundleRef> shorter(CreateBundleAt(tree.Path(std::string(30, 'd'))));
+  EXPECT_TRUE(shorter);
 }
 
 }  // namespace

@@ -74,7 +74,9 @@ TEST_F(BundleResourcesTest, FindsTheFirstExistingFile) {
       {"a", "png", "img", nullptr, false, ""},
       {"missing", "png", nullptr, nullptr, false, ""},
       {"local", "txt", nullptr, "en", true, "en.lproj/local.txt"},
-      {"local", "txt", nullptr, "English", true, "en.lproj/local.txt"},
+      // Only the folder of exactly that name: no old names, no "-" for "_".
+      {"local", "txt", nullptr, "English", true, ""},
+      {"local", "txt", nullptr, "EN", true, ""},
       {"local", "txt", nullptr, "fr", true, ""},
       {"local", "txt", nullptr, nullptr, true, ""},
       {"both", "txt", nullptr, "en", true, "both.txt"},
@@ -85,7 +87,12 @@ TEST_F(BundleResourcesTest, FindsTheFirstExistingFile) {
       {"secret", "txt", "..", nullptr, false, ""},
       {"outside", "txt", "../../..", nullptr, false, ""},
       {"outside", "txt", "img/../../../..", nullptr, false, ""},
-      {"icons/a", "png", "img", nullptr, false, ""},
+      // A name may hold a subfolder of its own.
+      {"icons/a", "png", "img", nullptr, false, "img/icons/a.png"},
+      {"img/icons/b", "png", nullptr, nullptr, false, "de.lproj/img/icons/b.png"},
+      {"../Info", "plist", nullptr, nullptr, false, ""},
+      {"/shared", "png", nullptr, nullptr, false, ""},
+      {"shared", "png", "img/..", nullptr, false, "shared.png"},
       {"a", "png/../../secret.txt", nullptr, nullptr, false, ""},
       {"secret", "txt", nullptr, "../..", true, ""},
       {"secret", "txt", "/etc", nullptr, false, ""},
@@ -115,7 +122,9 @@ struct ArrayCase {
 
 TEST_F(BundleResourcesTest, ListsFilesOfATypeNonLocalizedFirst) {
   const ArrayCase cases[] = {
-      {"txt", nullptr, nullptr, false, {"both.txt", "de.lproj/local.txt", "en.lproj/english.txt"}},
+      // The first localization is listed in full, a name the non-localized
+      // folder has too included; a later one only adds types not seen yet.
+      {"txt", nullptr, nullptr, false, {"both.txt", "de.lproj/both.txt", "de.lproj/local.txt"}},
       {"png", nullptr, nullptr, false, {"shared.png", "de.lproj/only.png"}},
       {"png", "img/icons", nullptr, false, {"img/icons/a.png", "de.lproj/img/icons/b.png"}},
       {nullptr, "img/icons", nullptr, false, {"img/icons/a.png", "de.lproj/img/icons/b.png"}},
@@ -123,12 +132,14 @@ TEST_F(BundleResourcesTest, ListsFilesOfATypeNonLocalizedFirst) {
        nullptr,
        "en",
        true,
-       {"both.txt", "img", "readme", "shared.png", "en.lproj/english.txt", "en.lproj/local.txt",
-        "en.lproj/only.png"}},
+       {"both.txt", "de.lproj", "en.lproj", "img", "readme", "shared.png", "en.lproj/both.txt",
+        "en.lproj/english.txt", "en.lproj/img", "en.lproj/local.txt", "en.lproj/only.png"}},
       {"txt", nullptr, "fr", true, {"both.txt"}},
       {"gif", nullptr, nullptr, false, {}},
       {"txt", "..", nullptr, false, {}},
       {"txt", nullptr, "../..", true, {}},
+      // A type that is only a dot is no type: nothing, not everything.
+      {".", nullptr, nullptr, false, {}},
   };
   for (const ArrayCase &c : cases) {
     Held<CFStringRef> type(Arg(c.type));
@@ -147,10 +158,34 @@ TEST_F(BundleResourcesTest, ListsFilesOfATypeNonLocalizedFirst) {
   }
 }
 
-TEST_F(BundleResourcesTest, NullNameGivesNull) {
-  EXPECT_EQ(CFBundleCopyResourceURL(bundle_, nullptr, CFSTR("png"), nullptr), nullptr);
-  EXPECT_EQ(CFBundleCopyResourceURLForLocalization(bundle_, nullptr, CFSTR("txt"), nullptr, CFSTR("de")),
-            nullptr);
+// Without a name, the first resource of the type (or the first of all),
+// relative to its folder.
+TEST_F(BundleResourcesTest, NoNameGivesTheFirstOfTheType) {
+  struct Case {
+    CFStringRef name;
+    CFStringRef type;
+    CFStringRef localization;
+    bool forLocalization;
+    const char *expected;
+  };
+  const Case cases[] = {
+      {nullptr, CFSTR("png"), nullptr, false, "shared.png"},
+      {CFSTR(""), CFSTR("png"), nullptr, false, "shared.png"},
+      {nullptr, CFSTR("strings"), nullptr, false, ""},
+      {nullptr, nullptr, nullptr, false, "both.txt"},
+      {nullptr, CFSTR("txt"), CFSTR("de"), true, "both.txt"},
+      {nullptr, CFSTR("."), nullptr, false, ""},
+  };
+  for (const Case &c : cases) {
+    Held<CFURLRef> url(c.forLocalization ? CFBundleCopyResourceURLForLocalization(bundle_, c.name, c.type,
+                                                                                  nullptr, c.localization)
+                                         : CFBundleCopyResourceURL(bundle_, c.name, c.type, nullptr));
+    EXPECT_EQ(Relative(url.get()), c.expected);
+    if (url) {
+      EXPECT_EQ(bundle_test::TextOf(CFURLGetString(url.get())), c.expected);
+      EXPECT_EQ(PathOf(CFURLGetBaseURL(url.get())), tree_.Path("R.app/Contents/Resources"));
+    }
+  }
 }
 
 }  // namespace

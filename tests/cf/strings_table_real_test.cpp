@@ -118,17 +118,13 @@ TEST_P(SparkleTablesTest, EscapedKeysAndTheLocalInfoDictionary) {
     EXPECT_EQ(TextOf(value.get()),
               "%1$@ %2$@は現在入手できる最新バージョンです。\n（現在使用中のバージョンは%3$@です。）");
   }
-  // Only the English localization carries InfoPlist.strings.
+  // Only the English localization carries InfoPlist.strings; as the
+  // development region's, it is the local dictionary in every locale.
   CFDictionaryRef local = CFBundleGetLocalInfoDictionary(bundle.get());
-  if (std::string(locale.folder) == "en") {
-    ASSERT_NE(local, nullptr);
-    EXPECT_EQ(TextOf(CFDictionaryGetValue(local, CFSTR("NSHumanReadableCopyright"))),
-              "© Andy Matuschak, 2006");
-    EXPECT_EQ(TextOf(CFBundleGetValueForInfoDictionaryKey(bundle.get(), CFSTR("CFBundleShortVersionString"))),
-              "1.5");
-  } else {
-    EXPECT_EQ(local, nullptr);
-  }
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(TextOf(CFDictionaryGetValue(local, CFSTR("NSHumanReadableCopyright"))), "© Andy Matuschak, 2006");
+  EXPECT_EQ(TextOf(CFBundleGetValueForInfoDictionaryKey(bundle.get(), CFSTR("CFBundleShortVersionString"))),
+            "1.5");
 }
 
 const LocaleCase kLocales[] = {

@@ -201,6 +201,11 @@ TEST_F(BundleCreation, ByIdentifierFindsTheLiveBundleAndRetainsItOnce) {
   Object made = host_.makeBundle(tree_);
   ASSERT_TRUE(made);
   auto bundle = host_.refOf<CFBundleRef>(made);
+  // The framework's lookup holds its answer itself until the next lookup on
+  // this thread: ask once first, so the count below shows the wrapper alone.
+  CFStringRef idText = CFStringCreateWithCString(nullptr, tree_.identifier().c_str(), kCFStringEncodingUTF8);
+  EXPECT_EQ(CFBundleGetBundleWithIdentifier(idText), bundle);
+  CFRelease(idText);
   const CFIndex before = CFGetRetainCount(bundle);
   Object id = host_.wrapString(tree_.identifier().c_str());
   hostsim::CallResult found = host_->callGlobal("GetBundleWithIdentifierKQZ", {id});

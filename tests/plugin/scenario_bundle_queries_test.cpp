@@ -76,7 +76,12 @@ const std::vector<WrappedQuery> kWrappedQueries = {
      {},
      "CFURLKQZ",
      true,
-     [](CFBundleRef b, const Strings &) -> CFTypeRef { return CFBundleCopyExecutableURL(b); }},
+     // The first answer of a bundle is relative to its folder, every later
+     // one absolute: the settled form is what the wrapper's call then gets.
+     [](CFBundleRef b, const Strings &) -> CFTypeRef {
+       if (CFURLRef first = CFBundleCopyExecutableURL(b)) CFRelease(first);
+       return CFBundleCopyExecutableURL(b);
+     }},
     {"SharedSupportURL",
      {},
      "CFURLKQZ",

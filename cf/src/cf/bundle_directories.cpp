@@ -1,38 +1,89 @@
-// The bundle's directory URLs (whether or not they exist) and its executable
-// URL (only when the file exists).
+// The bundle's directory URLs (whether or not they exist), relative to the
+// bundle URL as the framework gives them, and its executable URL (only when
+// the file exists).
+#include "bundle_directories.h"
+
 #include <CoreFoundation/CFBundle.h>
 
 #include "bundle_files.h"
 #include "bundle_object.h"
+#include "url_syntax.h"
 
 namespace cfstandin::bundle {
 namespace {
+
+// A relative URL string for a relative path; "./" in front where the first
+// part would read as a scheme.
+std::string RelativeUrlText(const std::string &relative, bool isDirectory) {
+  std::string text = EscapePath(relative, true);
+  if (relative.substr(0, relative.find('/')).find(':') != std::string::npos) text = "./" + text;
+  if (isDirectory && (text.empty() || text.back() != '/')) text += '/';
+  return text;
+}
+
+CFURLRef NewRelativeUrl(const std::string &relative, bool isDirectory, CFURLRef base) {
+  Owned<CFStringRef> text(NewStringFromText(RelativeUrlText(relative, isDirectory)));
+  return text ? CFURLCreateWithString(nullptr, text.get(), base) : nullptr;
+}
 
 CFURLRef CopyPlaceUrl(CFBundleRef ref, Place place) {
   const Bundle *bundle = AsBundle(ref);
   if (bundle == nullptr) return nullptr;
   UncountedScope quiet;
-  return MakeFileUrl(bundle->PathOf(place), true);
+  const char *relative = RelativePathOf(bundle->layout(), place);
+  if (relative == nullptr) return nullptr;
+  if (*relative == '\0') return static_cast<CFURLRef>(CFRetain(bundle->url()));
+  return NewRelativeUrl(relative, true, bundle->url());
 }
 
 CFURLRef CopyExecutableUrl(CFBundleRef ref) {
-  const Bundle *bundle = AsBundle(ref);
+  Bundle *bundle = AsBundle(ref);
   if (bundle == nullptr) return nullptr;
   UncountedScope quiet;
-  std::optional<std::string> name = Utf8OfString(bundle->InfoString(kCFBundleExecutableKey));
-  if (!name) {
-    // No CFBundleExecutable: the bundle's folder name without its extension.
-    const std::string folder = bundle->path().substr(bundle->path().rfind('/') + 1);
-    const std::string extension = ExtensionOf(folder);
-    name = extension.empty() ? folder : folder.substr(0, folder.size() - extension.size() - 1);
-  }
-  // The name comes from the bundle's own files: it must not point elsewhere.
-  if (!IsPlainName(*name)) return nullptr;
-  const std::string path = JoinPath(bundle->PathOf(Place::kExecutables), *name);
-  return IsRegularFile(path) ? MakeFileUrl(path, false) : nullptr;
+  // Found before: the absolute form, as the framework answers from its cache.
+  if (std::optional<std::string> known = bundle->FoundExecutable()) return MakeFileUrl(*known, false);
+  std::optional<ExecutablePlace> found = FindExecutable(*bundle);
+  if (!found) return nullptr;
+  bundle->RememberExecutable(JoinPath(found->folder, found->name));
+  Owned<CFURLRef> base(MakeFileUrl(found->folder, true));
+  return base ? NewRelativeUrl(found->name, false, base.get()) : nullptr;
+}
+
+// The value of an executable-name key: a non-empty string, or nothing.
+std::optional<std::string> NameValue(CFTypeRef value) {
+  if (value == nullptr || CFGetTypeID(value) != CFStringGetTypeID()) return std::nullopt;
+  std::optional<std::string> text = Utf8OfString(static_cast<CFStringRef>(value));
+  if (!text || text->empty()) return std::nullopt;
+  return text;
 }
 
 }  // namespace
+
+std::string ExecutableName(const Bundle &bundle) {
+  CFDictionaryRef info = bundle.info();
+  CFTypeRef value = nullptr;
+  if (info != nullptr) {
+    value = CFDictionaryGetValue(info, kCFBundleExecutableKey);
+    // A CFBundleExecutable that is present, even an unusable one, hides NSExecutable.
+    if (value == nullptr) value = CFDictionaryGetValue(info, CFSTR("NSExecutable"));
+  }
+  if (std::optional<std::string> name = NameValue(value)) return *name;
+  const std::string folder = bundle.path().substr(bundle.path().rfind('/') + 1);
+  const size_t dot = folder.rfind('.');
+  return dot == std::string::npos || dot == 0 ? folder : folder.substr(0, dot);
+}
+
+std::optional<ExecutablePlace> FindExecutable(const Bundle &bundle) {
+  const std::string name = ExecutableName(bundle);
+  // The name comes from the bundle's own files: it must not point elsewhere.
+  if (name.empty() || !IsContainedName(name)) return std::nullopt;
+  for (const std::string &folder : ExecutableFolders(bundle.layout())) {
+    const std::string path = JoinPath(bundle.path(), folder);
+    if (Exists(JoinPath(path, name))) return ExecutablePlace{path, name};
+  }
+  return std::nullopt;
+}
+
 }  // namespace cfstandin::bundle
 
 using cfstandin::bundle::CopyPlaceUrl;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <memory>
 
@@ -32,6 +33,16 @@ std::string StandardizePath(const std::string &path) {
 bool IsDirectory(const std::string &path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsDirectoryOrLink(const std::string &path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode));
+}
+
+bool Exists(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
 }
 
 bool IsRegularFile(const std::string &path) {
@@ -82,23 +93,53 @@ std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxByte
   return content;
 }
 
-std::vector<std::string> ListDirectory(const std::string &path, bool *readable) {
-  std::vector<std::string> names;
-  std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(path.c_str()), &closedir);
-  if (readable != nullptr) *readable = static_cast<bool>(dir);
-  if (!dir) return names;
-  while (const dirent *entry = readdir(dir.get())) {
-    const std::string name = entry->d_name;
-    if (name != "." && name != "..") names.push_back(name);
+std::optional<std::string> ReadFilePrefix(const std::string &path, size_t count) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return std::nullopt;
+  struct stat info;
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::string content(count, '\0');
+  size_t have = 0;
+  while (have < count) {
+    const ssize_t got = read(file.get(), content.data() + have, count - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    have += size_t(got);
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  content.resize(have);
+  return content;
 }
 
-std::string ExtensionOf(const std::string &name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return std::string();
-  return name.substr(dot + 1);
+std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable) {
+  std::vector<DirectoryEntry> entries;
+  std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(path.c_str()), &closedir);
+  if (readable != nullptr) *readable = static_cast<bool>(dir);
+  if (!dir) return entries;
+  while (const dirent *entry = readdir(dir.get())) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char kind = entry->d_type;
+    if (kind == DT_UNKNOWN) {
+      // Some file systems leave the kind out: ask once, without following links.
+      struct stat info;
+      if (lstat(JoinPath(path, name).c_str(), &info) == 0)
+        kind = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+    }
+    entries.push_back(DirectoryEntry{std::move(name), kind == DT_DIR, kind == DT_LNK});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
+  return entries;
+}
+
+bool SameNameIgnoringCase(const std::string &a, const std::string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
 }
 
 bool IsPlainName(const std::string &name) {
@@ -106,19 +147,46 @@ bool IsPlainName(const std::string &name) {
          name.find('\0') == std::string::npos;
 }
 
-bool IsContainedSubpath(const std::string &path) {
-  if (path.empty()) return true;
-  if (path.front() == '/' || path.find('\0') != std::string::npos) return false;
+namespace {
+
+std::vector<std::string> SplitPath(const std::string &path) {
+  std::vector<std::string> parts;
   size_t start = 0;
-  while (start < path.size()) {
+  while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string::npos) end = path.size();
-    const std::string part = path.substr(start, end - start);
-    // Empty parts ("a//b", a trailing "/") and "." stay inside; ".." does not.
-    if (part == "..") return false;
+    parts.push_back(path.substr(start, end - start));
     start = end + 1;
   }
+  return parts;
+}
+
+}  // namespace
+
+bool IsContainedName(const std::string &path) {
+  if (path.empty()) return true;
+  if (path.front() == '/' || path.find('\0') != std::string::npos) return false;
+  for (const std::string &part : SplitPath(path)) {
+    if (part == "..") return false;
+  }
   return true;
+}
+
+std::optional<std::string> NormalizedSubpath(const std::string &path) {
+  if (path.find('\0') != std::string::npos) return std::nullopt;
+  std::vector<std::string> kept;
+  for (const std::string &part : SplitPath(path)) {
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (kept.empty()) return std::nullopt;
+      kept.pop_back();
+    } else {
+      kept.push_back(part);
+    }
+  }
+  std::string result;
+  for (const std::string &part : kept) result += (result.empty() ? "" : "/") + part;
+  return result;
 }
 
 std::optional<std::string> Utf8OfString(CFStringRef string) {

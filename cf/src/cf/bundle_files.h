@@ -23,19 +23,37 @@ bool IsRegularFile(const std::string &path);
 // The whole content of a regular file of at most `maxBytes`; nothing otherwise.
 std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes);
 
-// Names in a directory ("." and ".." left out), sorted; empty when unreadable.
-// With `readable` given, it says whether the directory could be read.
-std::vector<std::string> ListDirectory(const std::string &path, bool *readable = nullptr);
+// A directory, or a symbolic link whatever it points to.
+bool IsDirectoryOrLink(const std::string &path);
+// Whether anything is at `path` (a file, a directory, ...).
+bool Exists(const std::string &path);
 
-// The text after the last "." of a name, or "" (a leading dot is not one).
-std::string ExtensionOf(const std::string &name);
+// The first `count` bytes of a regular file (fewer when it is shorter);
+// nothing when it cannot be read.
+std::optional<std::string> ReadFilePrefix(const std::string &path, size_t count);
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory;  // a real directory; a symbolic link to one is not
+  bool isLink;
+};
+
+// The entries of a directory ("." and ".." left out), sorted by name; empty
+// when unreadable. With `readable` given, it says whether it could be read.
+std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable = nullptr);
+
+// ASCII letters compared without case.
+bool SameNameIgnoringCase(const std::string &a, const std::string &b);
 
 // A single path component that stays where it is put: not empty, no "/", not
 // "." or "..", no NUL.
 bool IsPlainName(const std::string &name);
-// A relative path of plain names separated by "/" (empty is fine): a
-// resource subdirectory that cannot leave the directory it is joined to.
-bool IsContainedSubpath(const std::string &path);
+// A relative path with no ".." part, not absolute, no NUL: a name from
+// outside that stays inside the folder it is joined to.
+bool IsContainedName(const std::string &path);
+// A subdirectory in its plain form: empty parts and "." dropped, ".." taking
+// one back; nothing when it would go above its start or holds a NUL.
+std::optional<std::string> NormalizedSubpath(const std::string &path);
 
 // UTF-8 of a CoreFoundation string; nothing when null or not convertible.
 std::optional<std::string> Utf8OfString(CFStringRef string);

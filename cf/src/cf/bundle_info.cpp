@@ -51,8 +51,7 @@ UInt32 CFBundleGetVersionNumber(CFBundleRef bundle) {
   const Bundle *object = AsBundle(bundle);
   if (object == nullptr || object->info() == nullptr) return 0;
   cfstandin::UncountedScope quiet;
-  return cfstandin::bundle::VersionNumberOf(CFDictionaryGetValue(object->info(), kCFBundleVersionKey))
-      .value_or(0);
+  return cfstandin::bundle::VersionNumberOfInfo(object->info());
 }
 
 void CFStandInBundleSetInfoValue(CFBundleRef bundle, CFStringRef key, CFTypeRef value) {

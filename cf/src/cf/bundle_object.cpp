@@ -1,47 +1,51 @@
-// The bundle object: built once from its directory; tables read on demand.
+// The bundle object: built once from its directory; folders and tables read
+// on demand and kept.
 #include "bundle_object.h"
+
+#include <atomic>
 
 #include "bundle_files.h"
 #include "bundle_registry.h"
 #include "bundle_resources.h"
-#include "bundle_version.h"
 #include "localization.h"
-#include "plist_reader.h"
 #include "strings_table.h"
 
 namespace cfstandin::bundle {
 namespace {
 
-// Information files and string tables are small; anything larger is not read.
-constexpr size_t kMaxFileBytes = 16u << 20;
-
-CFMutableDictionaryRef NewMutableDictionary() {
-  return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
-                                   &kCFTypeDictionaryValueCallBacks);
-}
-
-// The parsed info file with the two keys the framework adds, or an empty
-// dictionary for an absent or broken one.
-CFMutableDictionaryRef ReadInfo(const std::string &infoPath) {
-  std::optional<std::string> bytes = ReadSmallFile(infoPath, kMaxFileBytes);
-  Owned<CFTypeRef> root(bytes ? ReadPropertyList(*bytes) : nullptr);
-  if (!root || CFGetTypeID(root.get()) != CFDictionaryGetTypeID()) return NewMutableDictionary();
-  // The reader's dictionaries are mutable and this one is ours alone: no copy.
-  CFMutableDictionaryRef info = static_cast<CFMutableDictionaryRef>(const_cast<void *>(root.release()));
-  Owned<CFURLRef> infoUrl(MakeFileUrl(infoPath, false));
-  if (infoUrl) CFDictionarySetValue(info, CFSTR("CFBundleInfoPlistURL"), infoUrl.get());
-  if (std::optional<UInt32> version = VersionNumberOf(CFDictionaryGetValue(info, kCFBundleVersionKey))) {
-    const SInt64 number = *version;
-    Owned<CFNumberRef> numeric(CFNumberCreate(nullptr, kCFNumberSInt64Type, &number));
-    if (numeric) CFDictionarySetValue(info, CFSTR("CFBundleNumericVersion"), numeric.get());
-  }
-  return info;
-}
+// String tables are small; anything larger is not read.
+constexpr size_t kMaxTableBytes = 16u << 20;
+constexpr const char *kBaseLocalization = "Base";
+constexpr const char *kLprojSuffix = ".lproj";
 
 CFDictionaryRef ReadTable(const std::optional<std::string> &path) {
   if (!path) return nullptr;
-  std::optional<std::string> bytes = ReadSmallFile(*path, kMaxFileBytes);
+  std::optional<std::string> bytes = ReadSmallFile(*path, kMaxTableBytes);
   return bytes ? ParseStringsTable(*bytes) : nullptr;
+}
+
+uint64_t NextSerial() {
+  static std::atomic<uint64_t> counter{0};
+  return ++counter;
+}
+
+bool EndsWith(const std::string &text, const std::string &tail) {
+  return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The non-empty strings of CFBundleLocalizations when it is an array.
+std::vector<std::string> DeclaredLocalizations(CFDictionaryRef info) {
+  std::vector<std::string> names;
+  CFTypeRef value = info != nullptr ? CFDictionaryGetValue(info, CFSTR("CFBundleLocalizations")) : nullptr;
+  if (value == nullptr || CFGetTypeID(value) != CFArrayGetTypeID()) return names;
+  const CFArrayRef array = static_cast<CFArrayRef>(value);
+  for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+    CFTypeRef item = CFArrayGetValueAtIndex(array, i);
+    if (item == nullptr || CFGetTypeID(item) != CFStringGetTypeID()) continue;
+    std::optional<std::string> text = Utf8OfString(static_cast<CFStringRef>(item));
+    if (text && !text->empty()) names.push_back(*text);
+  }
+  return names;
 }
 
 }  // namespace
@@ -51,28 +55,66 @@ CFTypeID BundleTypeID() {
   return id;
 }
 
-Bundle::Bundle(std::string path)
-    : Object(BundleTypeID()), path_(std::move(path)), layout_(DetectLayout(path_)) {
+Bundle::Bundle(std::string path, Layout layout, CFURLRef url)
+    : Object(BundleTypeID()), path_(std::move(path)), layout_(layout), serial_(NextSerial()) {
   UncountedScope quiet;
-  url_ = Owned<CFURLRef>(MakeFileUrl(path_, true));
-  info_ = Owned<CFMutableDictionaryRef>(ReadInfo(PathOf(Place::kInfoPlist)));
-  std::string region;
-  if (std::optional<std::string> text = Utf8OfString(InfoString(kCFBundleDevelopmentRegionKey)))
-    region = *text;
-  preferredLocalizations_ = PreferredLocalizations(region);
+  url_ = Owned<CFURLRef>(url != nullptr ? static_cast<CFURLRef>(CFRetain(url)) : MakeFileUrl(path_, true));
+  info_ = Owned<CFMutableDictionaryRef>(ReadInfoDictionary(path_, layout_, &hasInfo_));
+  userLanguages_ = UserLanguages();
 }
 
 Bundle::~Bundle() { ForgetBundle(path_, this); }
 
+std::string Bundle::PathOf(Place place) const {
+  const char *relative = RelativePathOf(layout_, place);
+  return relative != nullptr ? JoinPath(path_, relative) : std::string();
+}
+
+std::string Bundle::DevelopmentRegion() const {
+  return Utf8OfString(InfoString(kCFBundleDevelopmentRegionKey)).value_or(std::string());
+}
+
 const std::vector<std::string> &Bundle::localizations() const {
   std::call_once(localizationsOnce_, [this] {
-    localizations_ =
-        OrderLocalizations(preferredLocalizations_, AvailableLocalizations(PathOf(Place::kResources)));
+    UncountedScope quiet;
+    std::vector<std::string> names = DeclaredLocalizations(info_.get());
+    for (const DirectoryEntry &entry : Folder("")->entries()) {
+      if (EndsWith(entry.name, kLprojSuffix))
+        names.push_back(
+            entry.name.substr(0, entry.name.size() - std::char_traits<char>::length(kLprojSuffix)));
+    }
+    const std::string region = DevelopmentRegion();
+    bool hasBase = false;
+    bool hasRegion = false;
+    for (const std::string &name : names) {
+      hasBase = hasBase || name == kBaseLocalization;
+      hasRegion = hasRegion || SameLocalization(name, region);
+    }
+    if (!region.empty() && ((hasBase && !hasRegion) || names.empty())) names.push_back(region);
+    localizations_ = std::move(names);
   });
   return localizations_;
 }
 
-std::string Bundle::PathOf(Place place) const { return bundle::PathOf(layout_, path_, place); }
+const std::vector<std::string> &Bundle::searchLanguages() const {
+  std::call_once(searchOnce_, [this] {
+    searchLanguages_ = SearchLanguages(userLanguages_, localizations(), DevelopmentRegion());
+  });
+  return searchLanguages_;
+}
+
+std::shared_ptr<const FolderIndex> Bundle::Folder(const std::string &relative) const {
+  {
+    std::lock_guard<std::mutex> guard(foldersLock_);
+    auto found = folders_.find(relative);
+    if (found != folders_.end()) return found->second;
+  }
+  // Read outside the lock: a large folder does not hold up other lookups. Two
+  // threads may read the same folder at once; the first one kept wins.
+  auto index = std::make_shared<const FolderIndex>(JoinPath(PathOf(Place::kResources), relative));
+  std::lock_guard<std::mutex> guard(foldersLock_);
+  return folders_.emplace(relative, std::move(index)).first->second;
+}
 
 void Bundle::SetInfoValue(CFStringRef key, CFTypeRef value) {
   if (key == nullptr || !info_) return;
@@ -97,13 +139,7 @@ CFDictionaryRef Bundle::LocalInfo() {
   if (!localInfoRead_) {
     localInfoRead_ = true;
     UncountedScope quiet;
-    const std::vector<std::string> &order = localizations();
-    if (!order.empty()) {
-      const std::string file =
-          JoinPath(JoinPath(PathOf(Place::kResources), order.front() + ".lproj"), "InfoPlist.strings");
-      localInfo_ = Owned<CFDictionaryRef>(
-          ReadTable(IsRegularFile(file) ? std::optional<std::string>(file) : std::nullopt));
-    }
+    localInfo_ = Owned<CFDictionaryRef>(ReadTable(FindResourcePath(*this, "InfoPlist", "strings")));
   }
   return localInfo_.get();
 }
@@ -114,8 +150,18 @@ CFDictionaryRef Bundle::Table(const std::string &name) {
   if (found != tables_.end()) return found->second.get();
   UncountedScope quiet;
   // A missing table is remembered too, so it is looked for only once.
-  CFDictionaryRef table = ReadTable(FindResource(*this, ResourceQuery{name, "strings", ""}, localizations()));
+  CFDictionaryRef table = ReadTable(FindResourcePath(*this, name, "strings"));
   return tables_.emplace(name, Owned<CFDictionaryRef>(table)).first->second.get();
+}
+
+std::optional<std::string> Bundle::FoundExecutable() const {
+  std::lock_guard<std::mutex> guard(executableLock_);
+  return executable_;
+}
+
+void Bundle::RememberExecutable(const std::string &path) {
+  std::lock_guard<std::mutex> guard(executableLock_);
+  executable_ = path;
 }
 
 Bundle *AsBundle(CFTypeRef ref) { return AsKind<Bundle>(ref, BundleTypeID()); }

@@ -12,6 +12,7 @@
 #include "array_adopt.h"
 #include "bundle_files.h"
 #include "bundle_object.h"
+#include "bundle_version.h"
 #include "file_paths.h"
 
 namespace cfstandin::bundle {
@@ -56,7 +57,7 @@ CFBundleRef MainBundle() {
   static const CFBundleRef main = [] {
     UncountedScope quiet;
     const std::string path = MainBundlePath();
-    return path.empty() ? nullptr : BundleForPath(StandardizePath(path));
+    return path.empty() ? nullptr : BundleForPath(StandardizePath(path), nullptr);
   }();
   return main;
 }
@@ -64,14 +65,21 @@ CFBundleRef MainBundle() {
 // The reference a caller is handed for a bundle.
 CFBundleRef RefOf(Bundle *bundle) { return static_cast<CFBundleRef>(const_cast<void *>(ToRef(bundle))); }
 
+// The type of CFBundleCreateBundlesFromDirectory: the end of the name after a
+// dot ("x.tar.gz" has "gz" and "tar.gz"); any name when there is no type.
 bool HasExtension(const std::string &name, const std::optional<std::string> &type) {
-  return !type || ExtensionOf(name) == *type;
+  if (!type) return true;
+  const std::string wanted = !type->empty() && type->front() == '.' ? *type : "." + *type;
+  return wanted.size() > 1 && name.size() > wanted.size() &&
+         name.compare(name.size() - wanted.size(), wanted.size(), wanted) == 0;
 }
 
 }  // namespace
 
-CFBundleRef BundleForPath(const std::string &path) {
-  if (path.empty()) return nullptr;
+CFBundleRef BundleForPath(const std::string &path, CFURLRef given) {
+  // A bundle whose inner paths could not all be named is no bundle at all,
+  // rather than one that finds some of its files and not others.
+  if (path.empty() || path.size() + kLongestInnerPath >= PATH_MAX) return nullptr;
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   auto found = registry.places.find(path);
@@ -81,10 +89,13 @@ CFBundleRef BundleForPath(const std::string &path) {
   if (found != registry.places.end() && registry.bundles[found->second]->TryRetain()) {
     return RefOf(registry.bundles[found->second]);
   }
-  if (!IsDirectory(path)) return nullptr;
+  const std::optional<Layout> layout = DetectLayout(path);
+  if (!layout) return nullptr;
   // Made under the lock, so a new bundle's files are read once however many
   // threads ask for it at the same time.
-  Bundle *bundle = new Bundle(path);
+  // The bundle's URL keeps the path as it was given ("./", ".." and all).
+  Owned<CFURLRef> url(given != nullptr ? DirectoryFormOf(given) : nullptr);
+  Bundle *bundle = new Bundle(path, *layout, url.get());
   if (found != registry.places.end()) {
     registry.bundles[found->second] = bundle;
   } else {
@@ -125,6 +136,40 @@ std::vector<CFBundleRef> RetainLiveBundles() {
     if (live[i]->TryRetain()) bundles.push_back(RefOf(live[i]));
   }
   return bundles;
+}
+
+CFBundleRef BestWithIdentifier(CFStringRef identifier) {
+  Bundle *best = nullptr;
+  UInt32 bestVersion = 0;
+  std::vector<CFBundleRef> live = RetainLiveBundles();
+  for (CFBundleRef each : live) {
+    Bundle *candidate = AsBundle(each);
+    if (!CFEqual(candidate->InfoString(kCFBundleIdentifierKey), identifier)) continue;
+    // No executable is ever loaded here: the highest version wins, and of
+    // equal versions the bundle made last.
+    const UInt32 version = VersionNumberOfInfo(candidate->info());
+    if (best == nullptr || version > bestVersion ||
+        (version == bestVersion && candidate->serial() > best->serial())) {
+      best = candidate;
+      bestVersion = version;
+    }
+  }
+  CFBundleRef result = nullptr;
+  if (best != nullptr) {
+    result = RefOf(best);
+    RetainObject(result);
+  }
+  for (CFBundleRef each : live) ReleaseObject(each);
+  return result;
+}
+
+CFURLRef DirectoryFormOf(CFURLRef url) {
+  Owned<CFURLRef> absolute(CFURLCopyAbsoluteURL(url));
+  if (!absolute) return nullptr;
+  if (CFURLHasDirectoryPath(absolute.get())) return static_cast<CFURLRef>(CFRetain(absolute.get()));
+  std::optional<std::string> text = Utf8OfString(CFURLGetString(absolute.get()));
+  Owned<CFStringRef> withSlash(text ? NewStringFromText(*text + "/") : nullptr);
+  return withSlash ? CFURLCreateWithString(nullptr, withSlash.get(), nullptr) : nullptr;
 }
 
 }  // namespace cfstandin::bundle
@@ -168,10 +213,10 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
   // The URL keeps its standardized path: a bundle asked for again by the same
   // URL is found without any path work.
   if (const std::string *standard = cfstandin::StandardFileSystemPath(bundleURL))
-    return bundle::BundleForPath(*standard);
+    return bundle::BundleForPath(*standard, bundleURL);
   std::optional<std::string> path = bundle::PathOfUrl(bundleURL);
   if (!path) return nullptr;
-  return bundle::BundleForPath(bundle::StandardizePath(*path));
+  return bundle::BundleForPath(bundle::StandardizePath(*path), bundleURL);
 }
 
 CFBundleRef CFBundleGetMainBundle(void) {
@@ -199,15 +244,14 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID) {
   const CFBundleRef main = bundle::MainBundle();
   if (main != nullptr && CFEqual(bundle::AsBundle(main)->InfoString(kCFBundleIdentifierKey), bundleID))
     return main;
-  CFBundleRef match = nullptr;
-  for (CFBundleRef live : bundle::RetainLiveBundles()) {
-    Owned<CFBundleRef> held(live);
-    if (match == nullptr && CFEqual(bundle::AsBundle(live)->InfoString(kCFBundleIdentifierKey), bundleID)) {
-      match = live;
-    }
-  }
-  // +0, as the framework's: valid while someone else keeps the bundle.
-  return match;
+  // The +0 result is held until this thread asks again (or ends), so another
+  // thread's last release cannot free it while the caller takes it: the
+  // framework's bundles never go away, and callers count on that.
+  // The last answer goes first, or it would keep itself alive.
+  thread_local Owned<CFBundleRef> latest;
+  latest = Owned<CFBundleRef>();
+  latest = Owned<CFBundleRef>(bundle::BestWithIdentifier(bundleID));
+  return latest.get();
 }
 
 CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef, CFURLRef directoryURL, CFStringRef bundleType) {
@@ -222,13 +266,13 @@ CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef, CFURLRef directory
   }
   const std::string directory = bundle::StandardizePath(*path);
   bool readable = false;
-  const std::vector<std::string> names = bundle::ListDirectory(directory, &readable);
+  const std::vector<bundle::DirectoryEntry> entries = bundle::ListEntries(directory, &readable);
   if (!readable) return nullptr;
   CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   if (array == nullptr) return nullptr;
-  for (const std::string &name : names) {
-    if (!bundle::HasExtension(name, type)) continue;
-    Owned<CFBundleRef> found(bundle::BundleForPath(bundle::JoinPath(directory, name)));
+  for (const bundle::DirectoryEntry &entry : entries) {
+    if (!bundle::HasExtension(entry.name, type)) continue;
+    Owned<CFBundleRef> found(bundle::BundleForPath(bundle::JoinPath(directory, entry.name), nullptr));
     if (found) CFArrayAppendValue(array, found.get());
   }
   return array;

@@ -18,9 +18,9 @@ CFStringRef CopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStringRef va
     return value != nullptr ? static_cast<CFStringRef>(CFRetain(value)) : NewStringFromText("");
   std::string table = kDefaultTable;
   if (!IsEmptyOrNull(tableName)) {
-    // A table name that is not a plain file name finds no table.
+    // A table name that would leave the bundle finds no table.
     std::optional<std::string> name = Utf8OfString(tableName);
-    table = name && IsPlainName(*name) ? *name : std::string();
+    table = name && IsContainedName(*name) ? *name : std::string();
   }
   Bundle *bundle = AsBundle(ref);
   CFDictionaryRef strings = bundle != nullptr && !table.empty() ? bundle->Table(table) : nullptr;

@@ -1,59 +1,148 @@
-// Localization choice from the environment; the legacy names as a table.
+// Localization choice: names compared in one canonical form, with the old
+// folder names, the Chinese script aliases and the special parents as tables.
 #include "localization.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 namespace cfstandin::bundle {
 namespace {
 
-struct LegacyName {
-  const char *folder;
-  const char *code;
+struct NamePair {
+  const char *from;
+  const char *to;
 };
 
-constexpr LegacyName kLegacyNames[] = {
-    {"English", "en"}, {"German", "de"},  {"French", "fr"}, {"Japanese", "ja"},
-    {"Spanish", "es"}, {"Italian", "it"}, {"Dutch", "nl"},
+// Old folder names and their language codes.
+constexpr NamePair kLegacyNames[] = {
+    {"english", "en"}, {"german", "de"},  {"french", "fr"}, {"japanese", "ja"},
+    {"spanish", "es"}, {"italian", "it"}, {"dutch", "nl"},
+};
+
+// Names that stand for a longer canonical form.
+constexpr NamePair kAliases[] = {{"zh", "zh_Hans"}, {"zh_CN", "zh_Hans_CN"}, {"zh_TW", "zh_Hant_TW"}};
+
+// Parents that are not the name with its last part removed; "" is the root,
+// which serves nothing.
+constexpr NamePair kParents[] = {
+    {"en_AU", "en_GB"}, {"en_IN", "en_GB"}, {"en_GB", "en_001"}, {"en_001", "en"}, {"zh_Hant", ""},
 };
 
 constexpr const char *kLanguageVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+constexpr size_t kMaxMatchedNameLength = 157;
+constexpr size_t kMaxAncestors = 8;
+
+std::string Lower(std::string text) {
+  for (char &c : text) {
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  }
+  return text;
+}
+
+std::string Upper(std::string text) {
+  for (char &c : text) {
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  }
+  return text;
+}
 
 void AddOnce(std::vector<std::string> *list, const std::string &name) {
   if (name.empty()) return;
   if (std::find(list->begin(), list->end(), name) == list->end()) list->push_back(name);
 }
 
-// "de_DE.UTF-8@euro" -> "de_DE", "de".
-void AddLocale(std::vector<std::string> *list, std::string locale) {
-  locale = locale.substr(0, locale.find_first_of(".@"));
-  if (locale.empty() || locale == "C" || locale == "POSIX") return;
-  AddOnce(list, locale);
-  const size_t separator = locale.find_first_of("_-");
-  if (separator != std::string::npos) AddOnce(list, locale.substr(0, separator));
+bool Contains(const std::vector<std::string> &list, const std::string &name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-// Lower case, "-" as "_": the form two names are compared in.
+const char *LegacyCode(const std::string &name) {
+  const std::string lower = Lower(name);
+  for (const NamePair &row : kLegacyNames) {
+    if (lower == row.from) return row.to;
+  }
+  return nullptr;
+}
+
+// "pt-br" -> "pt_BR", "zh-hans" -> "zh_Hans", "German" -> "de", "zh_CN" -> "zh_Hans_CN".
 std::string Canonical(const std::string &name) {
-  std::string result = name;
-  for (char &c : result) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c == '-') c = '_';
+  if (const char *code = LegacyCode(name)) return code;
+  std::string result;
+  size_t start = 0;
+  bool first = true;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("-_", start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    if (first) {
+      part = Lower(part);
+    } else if (part.size() == 4) {
+      part = Lower(part);
+      part[0] = char(part[0] - 'a' + 'A');
+    } else if (part.size() == 2) {
+      part = Upper(part);
+    }
+    result += (first ? "" : "_") + part;
+    first = false;
+    start = end + 1;
+  }
+  for (const NamePair &row : kAliases) {
+    if (result == row.from) return row.to;
   }
   return result;
 }
 
-std::string CodeOf(const std::string &name) {
-  const std::string canonical = Canonical(name);
-  for (const LegacyName &row : kLegacyNames) {
-    if (canonical == Canonical(row.folder)) return row.code;
+// Nearest first; none for a single part or the root.
+std::vector<std::string> Ancestors(std::string name) {
+  std::vector<std::string> chain;
+  while (chain.size() < kMaxAncestors) {
+    std::optional<std::string> parent;
+    for (const NamePair &row : kParents) {
+      if (name == row.from) parent = row.to;
+    }
+    if (!parent) {
+      const size_t cut = name.rfind('_');
+      parent = cut == std::string::npos ? std::string() : name.substr(0, cut);
+    }
+    if (parent->empty()) break;
+    chain.push_back(*parent);
+    name = *parent;
   }
-  return canonical;
+  return chain;
+}
+
+// Language and script of a canonical name ("zh_Hans_CN" -> "zh_Hans", "de_CH" -> "de").
+std::string LanguageAndScript(const std::string &canonical) {
+  const size_t cut = canonical.find('_');
+  if (cut == std::string::npos) return canonical;
+  const size_t next = canonical.find('_', cut + 1);
+  const std::string second =
+      canonical.substr(cut + 1, next == std::string::npos ? std::string::npos : next - cut - 1);
+  return second.size() == 4 ? canonical.substr(0, cut) + "_" + second : canonical.substr(0, cut);
+}
+
+bool Matchable(const std::string &name) {
+  if (name.size() >= kMaxMatchedNameLength) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::optional<size_t> DirectMatch(const std::string &canonical, const std::vector<std::string> &available) {
+  for (size_t i = 0; i < available.size(); ++i) {
+    if (available[i] == canonical) return i;
+  }
+  return std::nullopt;
+}
+
+// "de_DE.UTF-8@euro" -> "de_DE"; nothing for C and POSIX.
+void AddLocale(std::vector<std::string> *list, const std::string &locale) {
+  const std::string name = locale.substr(0, locale.find_first_of(".@"));
+  if (name == "C" || name == "POSIX") return;
+  AddOnce(list, name);
 }
 
 }  // namespace
 
-std::vector<std::string> EnvironmentLanguages() {
+std::vector<std::string> UserLanguages() {
   std::vector<std::string> languages;
   for (const char *variable : kLanguageVariables) {
     const char *value = std::getenv(variable);
@@ -67,31 +156,81 @@ std::vector<std::string> EnvironmentLanguages() {
       start = end + 1;
     }
   }
+  if (languages.empty()) languages.push_back("en");
   return languages;
 }
 
-std::vector<std::string> PreferredLocalizations(const std::string &developmentRegion) {
-  std::vector<std::string> preferred = EnvironmentLanguages();
-  AddOnce(&preferred, developmentRegion);
-  for (const char *fallback : {"Base", "en", "English"}) AddOnce(&preferred, fallback);
-  return preferred;
-}
-
-bool FolderServes(const std::string &folder, const std::string &localization) {
-  return !folder.empty() && CodeOf(folder) == CodeOf(localization);
-}
-
-std::vector<std::string> OrderLocalizations(const std::vector<std::string> &preferred,
+std::vector<std::string> MatchLocalizations(const std::vector<std::string> &preferred,
                                             const std::vector<std::string> &available) {
-  std::vector<std::string> ordered;
-  for (const std::string &wanted : preferred) {
-    // An exact folder name first, then the ones that serve it by alias.
-    if (std::find(available.begin(), available.end(), wanted) != available.end()) AddOnce(&ordered, wanted);
-    for (const std::string &folder : available) {
-      if (FolderServes(folder, wanted)) AddOnce(&ordered, folder);
+  if (preferred.empty() || available.empty()) return {};
+  if (!std::all_of(preferred.begin(), preferred.end(), Matchable) ||
+      !std::all_of(available.begin(), available.end(), Matchable)) {
+    return {};
+  }
+  std::vector<std::string> canonical;
+  for (const std::string &name : available) canonical.push_back(Canonical(name));
+  std::optional<size_t> match;
+  for (size_t i = 0; i < preferred.size() && !match; ++i) {
+    const std::string wanted = Canonical(preferred[i]);
+    match = DirectMatch(wanted, canonical);
+    if (match) break;
+    for (const std::string &ancestor : Ancestors(wanted)) {
+      match = DirectMatch(ancestor, canonical);
+      if (match) break;
+    }
+    if (match) break;
+    for (size_t j = 0; j < canonical.size() && !match; ++j) {
+      if (Contains(Ancestors(canonical[j]), wanted)) match = j;
+    }
+    if (!match) continue;
+    // A child match yields to a later direct match of the same language and script.
+    for (size_t k = i + 1; k < preferred.size(); ++k) {
+      const std::string later = Canonical(preferred[k]);
+      if (LanguageAndScript(later) != LanguageAndScript(wanted)) continue;
+      if (std::optional<size_t> direct = DirectMatch(later, canonical)) {
+        match = direct;
+        break;
+      }
     }
   }
-  return ordered;
+  if (!match) return {};
+  std::vector<std::string> result{available[*match]};
+  std::vector<std::string> levels{canonical[*match]};
+  for (const std::string &ancestor : Ancestors(canonical[*match])) levels.push_back(ancestor);
+  for (const std::string &level : levels) {
+    for (size_t j = 0; j < available.size(); ++j) {
+      // Old folder names come only as the match itself.
+      if (j == *match || canonical[j] != level || LegacyCode(available[j]) != nullptr) continue;
+      AddOnce(&result, available[j]);
+    }
+  }
+  return result;
+}
+
+std::vector<std::string> SearchLanguages(const std::vector<std::string> &user,
+                                         const std::vector<std::string> &localizations,
+                                         const std::string &developmentRegion) {
+  std::vector<std::string> list = MatchLocalizations(user, localizations);
+  if (list.empty() && !developmentRegion.empty())
+    list = MatchLocalizations({developmentRegion}, localizations);
+  if (list.empty()) list = MatchLocalizations({"en_US"}, localizations);
+  if (list.empty() && !localizations.empty())
+    list = MatchLocalizations({localizations.front()}, localizations);
+  if (!developmentRegion.empty()) {
+    AddOnce(&list, developmentRegion);
+  } else {
+    for (const char *fallback : {"en", "English", "en_US"}) {
+      if (!Contains(localizations, fallback)) continue;
+      AddOnce(&list, fallback);
+      break;
+    }
+  }
+  if (list.empty()) list.push_back("en");
+  return list;
+}
+
+bool SameLocalization(const std::string &a, const std::string &b) {
+  return a == b || Canonical(a) == Canonical(b);
 }
 
 }  // namespace cfstandin::bundle
