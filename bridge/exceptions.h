@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-inline constexpr uint32_t kUTF8Encoding = 0x08000100;
+#include "platform/host_encodings.h"
 
 // Raises an exception of the host class `exceptionClass` (or
 // "RuntimeException") in host code with "Message" and "ErrorNumber" set.

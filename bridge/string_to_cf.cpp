@@ -4,12 +4,9 @@
 #include "bridge/string_bridge.h"
 #include "frame/host_version.h"
 #include "frame/state.h"
+#include "platform/host_encodings.h"
 
 namespace {
-
-constexpr uint32_t kUnknownEncoding = 0xFFFF;
-constexpr uint32_t kUTF16Encoding = 0x0100;
-constexpr CFStringEncoding kMacRomanEncoding = 0;
 
 CFStringRef FromBytes(REALstring s, CFStringEncoding encoding) {
   StringLockGuard lock(s);
