@@ -3,11 +3,11 @@
 #include "bridge/build_string.h"
 
 #include "bridge/exception_translation.h"
-#include "bridge/exceptions.h"
-#include "bridge/string_bridge.h"
+#include "bridge/raise_exception.h"
 #include "bridge/unicode_conversion.h"
 #include "frame/held.h"
 #include "frame/host_version.h"
+#include "frame/debug_switch.h"
 #include "frame/log.h"
 #include "frame/state.h"
 #include "frame/zeroed_buffer.h"

@@ -1,6 +1,6 @@
 // Bringing a bundle into host code: from a URL or a FolderItem, by
 // identifier, all loaded bundles, the bundles of a directory, the main bundle.
-#include "bridge/string_bridge.h"
+#include "bridge/string_to_cf.h"
 #include "bundle/bundle_methods.h"
 #include "frame/held.h"
 #include "bundle/method_skeleton.h"

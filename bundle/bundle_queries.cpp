@@ -3,7 +3,7 @@
 // package codes and resource URLs.
 #include <cstdint>
 
-#include "bridge/string_bridge.h"
+#include "bridge/build_string.h"
 #include "bundle/bundle_methods.h"
 #include "bundle/method_skeleton.h"
 #include "platform/host_encodings.h"

@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 
-#include "frame/log.h"
-
 namespace {
 
 constexpr const char *kSwitchOnValues[] = {"1", "true", "yes"};
@@ -20,6 +18,10 @@ bool EqualsIgnoringAsciiCase(const char *a, const char *b) {
 }
 
 }  // namespace
+
+std::atomic<bool> DebuggingEnabled{false};
+static_assert(sizeof(DebuggingEnabled) == 1 && std::atomic<bool>::is_always_lock_free,
+              "the switch is one byte, read and written without a lock");
 
 REALattribute DebuggingHiddenAttributes[1] = {{"Hidden", ""}};
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "bridge/exception_translation.h"
-#include "bridge/exceptions.h"
-#include "bridge/string_bridge.h"
+#include "bridge/raise_exception.h"
+#include "bridge/build_string.h"
 #include "support/frame_log_capture.h"
 #include "support/frame_unit_host.h"
 

@@ -1,6 +1,6 @@
 // Raising host exceptions.
-#ifndef KQZ_BRIDGE_EXCEPTIONS_H
-#define KQZ_BRIDGE_EXCEPTIONS_H
+#ifndef KQZ_BRIDGE_RAISE_EXCEPTION_H
+#define KQZ_BRIDGE_RAISE_EXCEPTION_H
 
 #include <cstdint>
 
