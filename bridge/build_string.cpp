@@ -6,6 +6,7 @@
 #include "bridge/raise_exception.h"
 #include "bridge/unicode_conversion.h"
 #include "frame/held.h"
+#include "frame/host_edge.h"
 #include "frame/host_version.h"
 #include "frame/debug_switch.h"
 #include "frame/log.h"
@@ -124,10 +125,6 @@ REALstring BuildUnicodeStringUntranslated(const void *data, int64_t count, uint3
 
 REALstring REALBuildUnicodeString(const void *data, int64_t count, uint32_t encoding) noexcept {
   if (data == nullptr || count < 1) return nullptr;
-  try {
-    return BuildUnicodeStringUntranslated(data, count, encoding);
-  } catch (...) {
-    RaiseCurrentException();
-  }
-  return nullptr;
+  return ForHostRaising([&] { return BuildUnicodeStringUntranslated(data, count, encoding); },
+                        RaiseCurrentException);
 }

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "frame/host_edge.h"
+
 namespace {
 
 constexpr const char *kSwitchOnValues[] = {"1", "true", "yes"};
@@ -47,7 +49,10 @@ void ReadDebugSwitch(const char *value) {
 
 void ReadDebugSwitchFromEnvironment() { ReadDebugSwitch(std::getenv("KQZDEBUG")); }
 
-// The host calls these directly: nothing here can throw, noexcept keeps it so.
-int8_t getDebugging() noexcept { return DebuggingEnabled.load(std::memory_order_relaxed) ? 1 : 0; }
+int8_t getDebugging() noexcept {
+  return ForHost([]() -> int8_t { return DebuggingEnabled.load(std::memory_order_relaxed) ? 1 : 0; });
+}
 
-void setDebugging(int8_t value) noexcept { DebuggingEnabled.store(value != 0, std::memory_order_relaxed); }
+void setDebugging(int8_t value) noexcept {
+  ForHost([value] { DebuggingEnabled.store(value != 0, std::memory_order_relaxed); });
+}

@@ -6,6 +6,7 @@
 #include "frame/class_extension.h"
 #include "frame/debug_switch.h"
 #include "frame/flag_fixups.h"
+#include "frame/host_edge.h"
 #include "frame/host_version.h"
 #include "frame/state.h"
 
@@ -17,16 +18,6 @@ constexpr int64_t kInstanceAlignment = 16;
 template <typename Proc>
 Proc LookUpOnce(const char *name) {
   return reinterpret_cast<Proc>(gResolver(name));
-}
-
-// Each step on its own: a host service that throws at one step costs that
-// step alone, never the steps after it, and never unwinds into the host.
-template <typename Step>
-void Guarded(Step &&step) noexcept {
-  try {
-    step();
-  } catch (...) {
-  }
 }
 
 void ReadHostVersion() {
@@ -50,22 +41,24 @@ void RegisterBundleClass() {
 void RegisterGlobalFunctions() {
   FixFlags(globalBundleMethods, kGlobalBundleMethodCount);
   if (TakesModules(rbversion)) {
-    Guarded(RegisterGlobalsModule);
+    ForHost(RegisterGlobalsModule);
     return;
   }
-  for (REALmethodDefinition &method : globalBundleMethods) Guarded([&] { REALRegisterMethod(&method); });
+  for (REALmethodDefinition &method : globalBundleMethods) ForHost([&] { REALRegisterMethod(&method); });
 }
 
+// Each step runs through the host edge on its own: a host service that
+// throws at one step costs that step alone, never the steps after it.
 void Register() {
-  Guarded(ReadHostVersion);
+  ForHost(ReadHostVersion);
   CurrentREALControlVersion = RecordVersionFor(rbversion);
   if (gResolver == nullptr) return;
-  Guarded(AnnounceRecordVersion);
+  ForHost(AnnounceRecordVersion);
   gpartname = "CFBundle";
   ReadDebugSwitchFromEnvironment();
-  Guarded([] { MyREALRegisterClassExtension(&ApplicationClass); });
-  Guarded([] { MyREALRegisterClassExtension(&ConsoleApplicationClass); });
-  Guarded(RegisterBundleClass);
+  ForHost([] { MyREALRegisterClassExtension(&ApplicationClass); });
+  ForHost([] { MyREALRegisterClassExtension(&ConsoleApplicationClass); });
+  ForHost(RegisterBundleClass);
   RegisterGlobalFunctions();
 }
 
@@ -81,8 +74,5 @@ extern "C" void REALPluginMain(REALResolver resolver) noexcept {
   gResolver = resolver;
   // The steps guard themselves; this only keeps anything else from
   // unwinding into the host.
-  try {
-    Register();
-  } catch (...) {
-  }
+  ForHost(Register);
 }
