@@ -10,7 +10,6 @@
 #include "frame/host_version.h"
 #include "frame/debug_switch.h"
 #include "frame/log.h"
-#include "frame/state.h"
 #include "frame/zeroed_buffer.h"
 #include "platform/host_encodings.h"
 
@@ -51,7 +50,7 @@ const EncodingRow *FindEncoding(uint32_t encoding) {
 
 REALstring Build(const void *data, int64_t count, uint32_t encoding) {
   int32_t length = static_cast<int32_t>(count);
-  if (rbversion >= kHostVersion2012) return REALBuildStringWithEncoding(data, length, encoding);
+  if (HostVersion() >= kHostVersion2012) return REALBuildStringWithEncoding(data, length, encoding);
   HeldHostString s(originalREALBuildString(data, length));
   if (s.get() == nullptr) return nullptr;
   REALSetStringEncoding(s.get(), encoding);
@@ -65,7 +64,7 @@ REALstring ConvertedToUTF8(const void *data, int64_t count, uint32_t encoding) {
 }
 
 REALstring BuildFromUTF32(const void *data, int64_t count) {
-  if (rbversion >= kHostVersion2013) return ConvertedToUTF8(data, count, kUTF32Encoding);
+  if (HostVersion() >= kHostVersion2013) return ConvertedToUTF8(data, count, kUTF32Encoding);
 
   size_t points = static_cast<size_t>(count / 4);
   uint16_t stackUnits[2 * kStackPoints + 1];
@@ -86,7 +85,7 @@ REALstring BuildFromUTF32(const void *data, int64_t count) {
 }  // namespace
 
 REALstring REALBuildUnicodeStringUTF16(const void *data, int64_t count) {
-  if (rbversion >= kHostVersion2012) return ConvertedToUTF8(data, count, kUTF16Encoding);
+  if (HostVersion() >= kHostVersion2012) return ConvertedToUTF8(data, count, kUTF16Encoding);
   HeldHostString s(originalREALBuildString(data, static_cast<int32_t>(count)));
   if (s.get() == nullptr) {
     DebugMessage("Out of memory in REALBuildUnicodeStringUTF16.");

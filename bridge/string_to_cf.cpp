@@ -3,7 +3,6 @@
 #include "bridge/host_string_holders.h"
 #include "bridge/string_to_cf.h"
 #include "frame/host_version.h"
-#include "frame/state.h"
 #include "platform/host_encodings.h"
 
 namespace {
@@ -32,7 +31,7 @@ CFStringRef RBString2CFString(REALstring s) {
   if (s == nullptr) return nullptr;
   uint32_t encoding = REALGetStringEncoding(s);
   if (encoding == kUnknownEncoding) return FromBytes(s, kMacRomanEncoding);
-  if (rbversion >= kHostVersion2012) {
+  if (HostVersion() >= kHostVersion2012) {
     if (CFStringRef converted = REALCopyStringCFString(s)) return converted;
   }
   if (CFStringRef converted = REALGetStringCFString(s)) return converted;

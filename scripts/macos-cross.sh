@@ -55,8 +55,9 @@ while IFS= read -r line; do
   link_flags+=("${words[@]}")
 done <cmake/macos/link-flags.txt
 
-# The plug-in's sources, as cmake/Plugin.cmake collects them.
-sources=(frame/*.cpp bridge/*.cpp bundle/*.cpp platform/*.cpp)
+# The plug-in's sources, layer by layer, as cmake/Plugin.cmake collects them.
+sources=()
+while read -r _ layer _; do sources+=("${layer%:}"/*.cpp); done < <(grep "^layer " cmake/layers.txt)
 cxxflags=(-std=c++17 -O2 -fno-sanitize=all -fPIC -fvisibility=hidden -fvisibility-inlines-hidden
           -Wall -Wextra -Werror -I"$root" -I"$root/cf/include")
 

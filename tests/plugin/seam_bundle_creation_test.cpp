@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/plugin_main.h"
+#include "plugin/plugin_main.h"
 #include "hostsim/host.h"
 #include "support/bundle_tree.h"
 

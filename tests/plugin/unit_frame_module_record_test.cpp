@@ -7,7 +7,7 @@
 
 #include "frame/class_extension.h"
 #include "frame/debug_switch.h"
-#include "frame/plugin_main.h"
+#include "plugin/globals_module.h"
 #include "frame/state.h"
 #include "support/frame_unit_host.h"
 

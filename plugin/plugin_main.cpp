@@ -1,5 +1,5 @@
 // REALPluginMain: reads the host, then registers everything, one line a step.
-#include "frame/plugin_main.h"
+#include "plugin/plugin_main.h"
 
 #include "bundle/bundle_class.h"
 #include "frame/accessors.h"
@@ -9,6 +9,7 @@
 #include "frame/host_edge.h"
 #include "frame/host_version.h"
 #include "frame/state.h"
+#include "plugin/globals_module.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ void RegisterBundleClass() {
 
 void RegisterGlobalFunctions() {
   FixFlags(globalBundleMethods, kGlobalBundleMethodCount);
-  if (TakesModules(rbversion)) {
+  if (TakesModules(HostVersion())) {
     ForHost(RegisterGlobalsModule);
     return;
   }
@@ -51,7 +52,7 @@ void RegisterGlobalFunctions() {
 // throws at one step costs that step alone, never the steps after it.
 void Register() {
   ForHost(ReadHostVersion);
-  CurrentREALControlVersion = RecordVersionFor(rbversion);
+  CurrentREALControlVersion = RecordVersionFor(HostVersion());
   if (gResolver == nullptr) return;
   ForHost(AnnounceRecordVersion);
   gpartname = "CFBundle";
