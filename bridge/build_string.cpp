@@ -5,10 +5,10 @@
 #include "bridge/exception_translation.h"
 #include "bridge/raise_exception.h"
 #include "bridge/unicode_conversion.h"
+#include "frame/debug_switch.h"
 #include "frame/held.h"
 #include "frame/host_edge.h"
 #include "frame/host_version.h"
-#include "frame/debug_switch.h"
 #include "frame/log.h"
 #include "frame/zeroed_buffer.h"
 #include "platform/host_encodings.h"
@@ -114,7 +114,8 @@ REALstring BuildUnicodeStringUntranslated(const void *data, int64_t count, uint3
     case Treatment::UTF32:
       return BuildFromUTF32(data, count);
     case Treatment::AsciiTest:
-      if (IsAllASCII(static_cast<const unsigned char *>(data), static_cast<size_t>(count))) encoding = kASCIIEncoding;
+      if (IsAllASCII(static_cast<const unsigned char *>(data), static_cast<size_t>(count)))
+        encoding = kASCIIEncoding;
       return Build(data, count, encoding);
     case Treatment::Unchanged:
       break;

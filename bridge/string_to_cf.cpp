@@ -1,7 +1,8 @@
 // RBString2CFString: the host converts when it can; otherwise its stored
 // bytes are decoded by CoreFoundation in the string's own encoding.
-#include "bridge/host_string_holders.h"
 #include "bridge/string_to_cf.h"
+
+#include "bridge/host_string_holders.h"
 #include "frame/host_version.h"
 #include "platform/host_encodings.h"
 

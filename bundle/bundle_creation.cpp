@@ -2,9 +2,9 @@
 // identifier, all loaded bundles, the bundles of a directory, the main bundle.
 #include "bridge/string_to_cf.h"
 #include "bundle/bundle_methods.h"
-#include "frame/held.h"
 #include "bundle/method_skeleton.h"
 #include "frame/accessors.h"
+#include "frame/held.h"
 #include "frame/host_version.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bridge/build_string.h"
 #include "bridge/exception_translation.h"
 #include "bridge/raise_exception.h"
-#include "bridge/build_string.h"
 #include "support/frame_log_capture.h"
 #include "support/frame_unit_host.h"
 
