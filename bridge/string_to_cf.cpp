@@ -8,7 +8,10 @@
 
 namespace {
 
-CFStringRef FromBytes(REALstring s, CFStringEncoding encoding) {
+// Inlined into both callers: the byte path of a string of unknown encoding
+// is the common one, and a call of its own would cost as much again as the
+// checks it makes (each host call is already one load, one test, one call).
+[[gnu::always_inline]] inline CFStringRef FromBytes(REALstring s, CFStringEncoding encoding) {
   StringLockGuard lock(s);
   StringContents contents = REALGetStringContents(s);
   // CoreFoundation never sees a null pointer with a count, nor a negative

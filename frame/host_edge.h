@@ -8,9 +8,11 @@
 #include <utility>
 
 // Runs `body` for the host: whatever it throws ends here, and the host gets
-// the result's zero value (nil, 0, false, or nothing).
+// the result's zero value (nil, 0, false, or nothing). Always inlined: as a
+// call of its own, every method would first store the address of each
+// argument its body captures, then call through them.
 template <typename Body, typename Result = std::invoke_result_t<Body>>
-Result ForHost(Body &&body) noexcept {
+[[gnu::always_inline]] inline Result ForHost(Body &&body) noexcept {
   try {
     return std::forward<Body>(body)();
   } catch (...) {

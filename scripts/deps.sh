@@ -18,7 +18,8 @@ case ${1:-} in
     ;;
   *)
     packages=(cmake g++ clang make pkg-config libplist-dev libplist-utils libicu-dev
-              libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev valgrind python3)
+              libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev valgrind python3
+              nlohmann-json3-dev)
     ;;
 esac
 
