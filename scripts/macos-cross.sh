@@ -65,7 +65,8 @@ zig_arch() { case $1 in arm64) echo aarch64 ;; *) echo "$1" ;; esac; }
 
 compile_slice() {  # arch
   local arch=$1 objdir=$out/obj/$1
-  mkdir -p "$objdir"
+  # Afresh: an object of a source that has moved or gone would be linked too.
+  rm -rf "$objdir" && mkdir -p "$objdir"
   printf '%s\n' "${sources[@]}" | xargs -P "${KQZ_JOBS:-4}" -I{} bash -c '
     objdir=$1 source=$2 zig=$3 target=$4
     shift 4
