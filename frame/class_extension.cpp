@@ -94,7 +94,7 @@ ZeroedPtr<char> MakeSetterDeclaration(const char *text) {
 
 void MyREALRegisterClassExtension(REALclassDefinition *extension) {
   FixFlags(extension);
-  if (IsRecordHost(rbversion)) {
+  if (IsRecordHost(HostVersion())) {
     extension->version = CurrentREALControlVersion;
     REALRegisterClassExtension(extension);
     return;

@@ -16,7 +16,8 @@
 #include "bench/instructions/measure.h"
 #include "bench/libplist_read.h"
 #include "bench/wrap_by_hand.h"
-#include "bridge/string_bridge.h"
+#include "bridge/build_string.h"
+#include "bridge/string_to_cf.h"
 #include "bundle/bundle_methods.h"
 #include "frame/state.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "frame/plugin_main.h"
 #include "hostsim/host.h"
+#include "plugin/plugin_main.h"
 #include "support/bundle_tree.h"
 
 extern "C" CFBundleRef __real_CFBundleCreate(CFAllocatorRef allocator, CFURLRef url);

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bridge/build_string.h"
-#include "bridge/string_bridge.h"
 #include "bridge/unicode_conversion.h"
 #include "frame/accessors.h"
 #include "support/frame_log_capture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/string_bridge.h"
+#include "bridge/string_to_cf.h"
 #include "support/frame_unit_host.h"
 
 namespace {

@@ -7,8 +7,8 @@
 
 #include "frame/class_extension.h"
 #include "frame/debug_switch.h"
-#include "frame/plugin_main.h"
 #include "frame/state.h"
+#include "plugin/globals_module.h"
 #include "support/frame_unit_host.h"
 
 namespace {

@@ -1,13 +1,15 @@
 // REALPluginMain: reads the host, then registers everything, one line a step.
-#include "frame/plugin_main.h"
+#include "plugin/plugin_main.h"
 
 #include "bundle/bundle_class.h"
 #include "frame/accessors.h"
 #include "frame/class_extension.h"
 #include "frame/debug_switch.h"
 #include "frame/flag_fixups.h"
+#include "frame/host_edge.h"
 #include "frame/host_version.h"
 #include "frame/state.h"
+#include "plugin/globals_module.h"
 
 namespace {
 
@@ -17,16 +19,6 @@ constexpr int64_t kInstanceAlignment = 16;
 template <typename Proc>
 Proc LookUpOnce(const char *name) {
   return reinterpret_cast<Proc>(gResolver(name));
-}
-
-// Each step on its own: a host service that throws at one step costs that
-// step alone, never the steps after it, and never unwinds into the host.
-template <typename Step>
-void Guarded(Step &&step) noexcept {
-  try {
-    step();
-  } catch (...) {
-  }
 }
 
 void ReadHostVersion() {
@@ -49,23 +41,25 @@ void RegisterBundleClass() {
 
 void RegisterGlobalFunctions() {
   FixFlags(globalBundleMethods, kGlobalBundleMethodCount);
-  if (TakesModules(rbversion)) {
-    Guarded(RegisterGlobalsModule);
+  if (TakesModules(HostVersion())) {
+    ForHost(RegisterGlobalsModule);
     return;
   }
-  for (REALmethodDefinition &method : globalBundleMethods) Guarded([&] { REALRegisterMethod(&method); });
+  for (REALmethodDefinition &method : globalBundleMethods) ForHost([&] { REALRegisterMethod(&method); });
 }
 
+// Each step runs through the host edge on its own: a host service that
+// throws at one step costs that step alone, never the steps after it.
 void Register() {
-  Guarded(ReadHostVersion);
-  CurrentREALControlVersion = RecordVersionFor(rbversion);
+  ForHost(ReadHostVersion);
+  CurrentREALControlVersion = RecordVersionFor(HostVersion());
   if (gResolver == nullptr) return;
-  Guarded(AnnounceRecordVersion);
+  ForHost(AnnounceRecordVersion);
   gpartname = "CFBundle";
   ReadDebugSwitchFromEnvironment();
-  Guarded([] { MyREALRegisterClassExtension(&ApplicationClass); });
-  Guarded([] { MyREALRegisterClassExtension(&ConsoleApplicationClass); });
-  Guarded(RegisterBundleClass);
+  ForHost([] { MyREALRegisterClassExtension(&ApplicationClass); });
+  ForHost([] { MyREALRegisterClassExtension(&ConsoleApplicationClass); });
+  ForHost(RegisterBundleClass);
   RegisterGlobalFunctions();
 }
 
@@ -81,8 +75,5 @@ extern "C" void REALPluginMain(REALResolver resolver) noexcept {
   gResolver = resolver;
   // The steps guard themselves; this only keeps anything else from
   // unwinding into the host.
-  try {
-    Register();
-  } catch (...) {
-  }
+  ForHost(Register);
 }
