@@ -67,7 +67,8 @@ TEST(BundleConcurrencyTest, SharedBundleReadsItsTablesOnce) {
         // Folders are read once, on first use, whichever thread gets there first.
         Held<CFArrayRef> tables(CFBundleCopyResourceURLsOfType(bundle.get(), CFSTR("strings"), nullptr));
         if (!tables || CFArrayGetCount(tables.get()) != 2) ++wrong;
-        Held<CFURLRef> other(CFBundleCopyResourceURL(bundle.get(), CFSTR("Other"), CFSTR("strings"), nullptr));
+        Held<CFURLRef> other(
+            CFBundleCopyResourceURL(bundle.get(), CFSTR("Other"), CFSTR("strings"), nullptr));
         if (!other) ++wrong;
       }
     });
