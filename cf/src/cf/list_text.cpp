@@ -30,9 +30,12 @@ struct NamedEncoding {
 };
 
 constexpr NamedEncoding kDeclaredEncodings[] = {
-    {"utf-8", kCFStringEncodingUTF8},          {"us-ascii", kCFStringEncodingASCII},
-    {"iso-8859-1", kCFStringEncodingISOLatin1}, {"latin1", kCFStringEncodingISOLatin1},
-    {"macintosh", kCFStringEncodingMacRoman},  {"x-mac-roman", kCFStringEncodingMacRoman},
+    {"utf-8", kCFStringEncodingUTF8},
+    {"us-ascii", kCFStringEncodingASCII},
+    {"iso-8859-1", kCFStringEncodingISOLatin1},
+    {"latin1", kCFStringEncodingISOLatin1},
+    {"macintosh", kCFStringEncodingMacRoman},
+    {"x-mac-roman", kCFStringEncodingMacRoman},
     {"windows-1252", kCFStringEncodingWindowsLatin1},
 };
 

@@ -42,9 +42,9 @@ class BinaryList {
   };
   struct Frame {
     uint64_t object;
-    size_t refs;       // where its references begin
-    uint64_t count;    // how many it has
-    uint64_t next;     // the next one to visit
+    size_t refs;     // where its references begin
+    uint64_t count;  // how many it has
+    uint64_t next;   // the next one to visit
     uint64_t expanded;
     unsigned depth;
   };

@@ -7,9 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "bundle_files.h"
@@ -78,7 +78,8 @@ std::optional<double> DateSeconds(plist_t node) {
   plist_to_bin(node, &bytes, &length);
   std::unique_ptr<char, MallocFree> holder(bytes);
   constexpr size_t kFirstObject = 8;
-  if (bytes == nullptr || length < kFirstObject + 9 || static_cast<unsigned char>(bytes[kFirstObject]) != 0x33)
+  if (bytes == nullptr || length < kFirstObject + 9 ||
+      static_cast<unsigned char>(bytes[kFirstObject]) != 0x33)
     return std::nullopt;
   uint64_t bits = 0;
   for (size_t i = 1; i <= 8; ++i) bits = bits << 8 | static_cast<unsigned char>(bytes[kFirstObject + i]);

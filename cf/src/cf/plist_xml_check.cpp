@@ -20,8 +20,10 @@ std::string_view Trimmed(std::string_view text) {
 int DigitValue(char c, unsigned base) {
   const unsigned char u = static_cast<unsigned char>(c);
   int value = -1;
-  if (std::isdigit(u)) value = c - '0';
-  else if (base == 16 && std::isxdigit(u)) value = std::tolower(u) - 'a' + 10;
+  if (std::isdigit(u))
+    value = c - '0';
+  else if (base == 16 && std::isxdigit(u))
+    value = std::tolower(u) - 'a' + 10;
   return value >= 0 && unsigned(value) < base ? value : -1;
 }
 
@@ -59,7 +61,8 @@ bool IsSoundDate(std::string_view text) {
   constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:ddZ";
   if (text.size() != kShape.size()) return false;
   for (size_t i = 0; i < kShape.size(); ++i) {
-    const bool ok = kShape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0 : text[i] == kShape[i];
+    const bool ok =
+        kShape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0 : text[i] == kShape[i];
     if (!ok) return false;
   }
   const auto field = [&](size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
@@ -99,7 +102,8 @@ class XmlScan {
     const bool closing = StartsWith("</");
     pos_ += closing ? 2 : 1;
     const size_t nameStart = pos_;
-    while (pos_ < text_.size() && !IsXmlSpace(text_[pos_]) && text_[pos_] != '>' && text_[pos_] != '/') ++pos_;
+    while (pos_ < text_.size() && !IsXmlSpace(text_[pos_]) && text_[pos_] != '>' && text_[pos_] != '/')
+      ++pos_;
     const std::string_view name = text_.substr(nameStart, pos_ - nameStart);
     bool empty = false;
     if (!SkipTagRest(&empty)) return false;

@@ -178,8 +178,8 @@ bool DecodeUtf8(const UInt8 *bytes, size_t count, std::u16string *out) {
 
 // Resolves kDetect. When `lookForMark`, a leading byte-order mark of the
 // given width decides and is dropped; without one, `defaultBig` holds.
-bool IsBigEndian(Order order, const UInt8 *bytes, size_t count, bool lookForMark, bool defaultBig, size_t width,
-                 size_t *skip) {
+bool IsBigEndian(Order order, const UInt8 *bytes, size_t count, bool lookForMark, bool defaultBig,
+                 size_t width, size_t *skip) {
   *skip = 0;
   if (order == Order::kBig) return true;
   if (order == Order::kLittle) return false;

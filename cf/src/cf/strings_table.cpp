@@ -9,7 +9,8 @@ namespace cfstandin::bundle {
 CFDictionaryRef ParseStringsTable(std::string_view bytes) {
   UncountedScope quiet;
   if (bytes.empty()) {
-    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    return CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                     &kCFTypeDictionaryValueCallBacks);
   }
   Owned<CFTypeRef> root(ReadPropertyList(bytes));
   if (!root || CFGetTypeID(root.get()) != CFDictionaryGetTypeID()) return nullptr;
