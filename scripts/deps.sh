@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake g++ clang make pkg-config libplist-dev libplist-utils libicu-dev
-          libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev valgrind python3)
+          libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev valgrind python3 bzip2)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -209,3 +209,20 @@ TEST(OpenStepInfoTest, EveryValueKindArrives) {
 }
 
 }  // namespace
+
+// A binary list may hold any double as a date, far past the 64-bit integer
+// range too; such dates hash (from their bits) like any other.
+TEST(DateValueTest, DatesPastTheIntegerRangeHash) {
+  for (double seconds : {1e300, -1e300, 9.3e18}) {
+    WithInfoValue(BinaryDate(seconds), CFSTR("v"), [&](CFTypeRef value) {
+      ASSERT_EQ(DateOf(value), seconds);
+      Held<CFDateRef> same(CFDateCreate(nullptr, seconds));
+      EXPECT_TRUE(CFEqual(value, same.get()));
+      EXPECT_EQ(CFHash(value), CFHash(same.get()));
+    });
+  }
+  Held<CFDateRef> zero(CFDateCreate(nullptr, 0.0));
+  Held<CFDateRef> negativeZero(CFDateCreate(nullptr, -0.0));
+  ASSERT_TRUE(CFEqual(zero.get(), negativeZero.get()));
+  EXPECT_EQ(CFHash(zero.get()), CFHash(negativeZero.get()));
+}
