@@ -1,6 +1,7 @@
 // Values that must arrive exactly or break the list (dates of any year,
 // integers at and past their range), and info files in every text form:
 // XML after a byte-order mark, in UTF-16 or UTF-32, and OpenStep text.
+#include <CFStandIn/Testing.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
@@ -225,4 +226,31 @@ TEST(DateValueTest, DatesPastTheIntegerRangeHash) {
   Held<CFDateRef> negativeZero(CFDateCreate(nullptr, -0.0));
   ASSERT_TRUE(CFEqual(zero.get(), negativeZero.get()));
   EXPECT_EQ(CFHash(zero.get()), CFHash(negativeZero.get()));
+}
+
+// The readers on bytes in memory, as the fuzzers call them.
+TEST(ReaderSeamTest, ReadBytesInMemory) {
+  const std::string info = "{ CFBundleIdentifier = x; }";
+  Held<CFTypeRef> root(
+      CFStandInCreatePropertyListFromBytes(reinterpret_cast<const UInt8 *>(info.data()), CFIndex(info.size())));
+  ASSERT_TRUE(root);
+  ASSERT_EQ(CFGetTypeID(root.get()), CFDictionaryGetTypeID());
+  EXPECT_EQ(TextOf(CFDictionaryGetValue(static_cast<CFDictionaryRef>(root.get()), kCFBundleIdentifierKey)), "x");
+  const std::string broken = "{ CFBundleIdentifier = x; ";
+  EXPECT_EQ(CFStandInCreatePropertyListFromBytes(reinterpret_cast<const UInt8 *>(broken.data()),
+                                                 CFIndex(broken.size())),
+            nullptr);
+  EXPECT_EQ(CFStandInCreateStringsTableFromBytes(reinterpret_cast<const UInt8 *>(broken.data()),
+                                                 CFIndex(broken.size())),
+            nullptr);
+  const std::string table = "\"k\" = \"v\";";
+  Held<CFDictionaryRef> pairs(
+      CFStandInCreateStringsTableFromBytes(reinterpret_cast<const UInt8 *>(table.data()), CFIndex(table.size())));
+  ASSERT_TRUE(pairs);
+  EXPECT_EQ(TextOf(CFDictionaryGetValue(pairs.get(), CFSTR("k"))), "v");
+  // A list whose root is not a dictionary is no table.
+  const std::string array = "(a, b)";
+  EXPECT_EQ(CFStandInCreateStringsTableFromBytes(reinterpret_cast<const UInt8 *>(array.data()),
+                                                 CFIndex(array.size())),
+            nullptr);
 }
