@@ -156,6 +156,9 @@ std::vector<TextFormCase> TextForms() {
       {"XmlUnknownDeclaredEncoding",
        "<?xml version=\"1.0\" encoding=\"x-klingon\"?>" + xml.substr(xml.find('\n')), nullptr},
       {"XmlNotUtf8", bundle_test::InfoPlist({{"CFBundleIdentifier", "\xC3\x28"}}), nullptr},
+      // A character reference to a lone surrogate: libplist makes bytes that are not UTF-8.
+      {"XmlSurrogateReference", bundle_test::InfoPlist({{"CFBundleIdentifier", "a"}, {"Bad", "&#xD800;"}}),
+       nullptr},
       {"OpenStepBraced", "{ CFBundleIdentifier = org.kqz.step; CFBundleName = \"Step App\"; }",
        "org.kqz.step"},
       {"OpenStepPairs", "CFBundleIdentifier = \"org.kqz.pairs\";\n", "org.kqz.pairs"},
@@ -231,11 +234,12 @@ TEST(DateValueTest, DatesPastTheIntegerRangeHash) {
 // The readers on bytes in memory, as the fuzzers call them.
 TEST(ReaderSeamTest, ReadBytesInMemory) {
   const std::string info = "{ CFBundleIdentifier = x; }";
-  Held<CFTypeRef> root(
-      CFStandInCreatePropertyListFromBytes(reinterpret_cast<const UInt8 *>(info.data()), CFIndex(info.size())));
+  Held<CFTypeRef> root(CFStandInCreatePropertyListFromBytes(reinterpret_cast<const UInt8 *>(info.data()),
+                                                            CFIndex(info.size())));
   ASSERT_TRUE(root);
   ASSERT_EQ(CFGetTypeID(root.get()), CFDictionaryGetTypeID());
-  EXPECT_EQ(TextOf(CFDictionaryGetValue(static_cast<CFDictionaryRef>(root.get()), kCFBundleIdentifierKey)), "x");
+  EXPECT_EQ(TextOf(CFDictionaryGetValue(static_cast<CFDictionaryRef>(root.get()), kCFBundleIdentifierKey)),
+            "x");
   const std::string broken = "{ CFBundleIdentifier = x; ";
   EXPECT_EQ(CFStandInCreatePropertyListFromBytes(reinterpret_cast<const UInt8 *>(broken.data()),
                                                  CFIndex(broken.size())),
@@ -244,8 +248,8 @@ TEST(ReaderSeamTest, ReadBytesInMemory) {
                                                  CFIndex(broken.size())),
             nullptr);
   const std::string table = "\"k\" = \"v\";";
-  Held<CFDictionaryRef> pairs(
-      CFStandInCreateStringsTableFromBytes(reinterpret_cast<const UInt8 *>(table.data()), CFIndex(table.size())));
+  Held<CFDictionaryRef> pairs(CFStandInCreateStringsTableFromBytes(
+      reinterpret_cast<const UInt8 *>(table.data()), CFIndex(table.size())));
   ASSERT_TRUE(pairs);
   EXPECT_EQ(TextOf(CFDictionaryGetValue(pairs.get(), CFSTR("k"))), "v");
   // A list whose root is not a dictionary is no table.
