@@ -225,6 +225,10 @@ TEST(DateValueTest, DatesPastTheIntegerRangeHash) {
       EXPECT_EQ(CFHash(value), CFHash(same.get()));
     });
   }
+  // From the bits, so far dates do not all fall on one hash.
+  Held<CFDateRef> high(CFDateCreate(nullptr, 1e300));
+  Held<CFDateRef> low(CFDateCreate(nullptr, -1e300));
+  EXPECT_NE(CFHash(high.get()), CFHash(low.get()));
   Held<CFDateRef> zero(CFDateCreate(nullptr, 0.0));
   Held<CFDateRef> negativeZero(CFDateCreate(nullptr, -0.0));
   ASSERT_TRUE(CFEqual(zero.get(), negativeZero.get()));
