@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/cpu_features.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -67,8 +69,7 @@ __attribute__((target("avx2"))) size_t ScanBlocksAvx2(const unsigned char *bytes
 std::vector<AsciiBlockScan> SupportedScans() {
   std::vector<AsciiBlockScan> scans;
 #if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx2")) scans.push_back({"avx2", ScanBlocksAvx2});
+  if (platform::HasAvx2()) scans.push_back({"avx2", ScanBlocksAvx2});
   scans.push_back({"sse2", ScanBlocksSse2});
 #endif
   scans.push_back({"words", ScanBlocksWords});

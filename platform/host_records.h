@@ -92,27 +92,34 @@ typedef struct REALmoduleDefinition {
 } REALmoduleDefinition;
 
 /* Signatures of the host services, by service name. */
-typedef double (*REALGetRBVersionProc)(void);                                  /* "REALGetRBVersion" */
-typedef void (*RegisterPluginVersionProc)(int32_t recordVersion);              /* "RegisterPluginVersion" */
-typedef void (*PluginRegisterClassProc)(REALclassDefinition *);                /* "PluginRegisterClass", "PluginRegisterClassExtension" */
-typedef void (*PluginRegisterModuleProc)(REALmoduleDefinition *);              /* "PluginRegisterModule" */
-typedef void (*PluginRegisterMethodProc)(REALmethodDefinition *);              /* "PluginRegisterMethod" */
-typedef REALobject (*PluginNewInstanceProc)(const char *className);           /* "PluginNewInstance" */
-typedef void (*REALUnlockObjectProc)(REALobject);                              /* "REALUnlockObject" */
-typedef RBBoolean (*REALGetPropValueStringProc)(REALobject, const char *, REALstring *); /* "REALGetPropValueString" */
-typedef RBBoolean (*REALSetPropValueStringProc)(REALobject, const char *, REALstring);   /* "REALSetPropValueString" */
-typedef RBBoolean (*REALSetPropValueIntegerProc)(REALobject, const char *, int64_t);     /* "REALSetPropValueInteger" */
-typedef void (*RuntimeRaiseExceptionProc)(REALobject);                         /* "RuntimeRaiseException" */
-typedef uint32_t (*REALGetStringEncodingProc)(REALstring);                     /* "REALGetStringEncoding" */
-typedef void (*REALStringLockProc)(REALstring);                                /* "REALLockString", "REALUnlockString" */
-typedef const char *(*StringGetCStringProc)(REALstring);                       /* "StringGetCString" */
-typedef void *(*REALLoadGlobalMethodProc)(const char *module, const char *declaration); /* "REALLoadGlobalMethod" */
-typedef int64_t (*LenBProc)(REALstring);                                       /* "LenB( s as string ) as integer" */
-typedef const void *(*REALGetStringCFStringProc)(REALstring, RBBoolean);       /* "REALGetStringCFString": a CFStringRef, +1 */
-typedef REALstring (*REALBuildStringProc)(const void *bytes, int32_t length);  /* "REALBuildString" */
-typedef REALstring (*REALBuildStringWithEncodingProc)(const void *bytes, int32_t length, uint32_t encoding); /* "REALBuildStringWithEncoding" */
-typedef void (*REALSetStringEncodingProc)(REALstring, uint32_t);               /* "REALSetStringEncoding" */
-typedef REALstring (*REALConvertStringProc)(REALstring, uint32_t);             /* "REALConvertString" */
+typedef double (*REALGetRBVersionProc)(void);                     /* "REALGetRBVersion" */
+typedef void (*RegisterPluginVersionProc)(int32_t recordVersion); /* "RegisterPluginVersion" */
+typedef void (*PluginRegisterClassProc)(
+    REALclassDefinition *); /* "PluginRegisterClass", "PluginRegisterClassExtension" */
+typedef void (*PluginRegisterModuleProc)(REALmoduleDefinition *);   /* "PluginRegisterModule" */
+typedef void (*PluginRegisterMethodProc)(REALmethodDefinition *);   /* "PluginRegisterMethod" */
+typedef REALobject (*PluginNewInstanceProc)(const char *className); /* "PluginNewInstance" */
+typedef void (*REALUnlockObjectProc)(REALobject);                   /* "REALUnlockObject" */
+typedef RBBoolean (*REALGetPropValueStringProc)(REALobject, const char *,
+                                                REALstring *); /* "REALGetPropValueString" */
+typedef RBBoolean (*REALSetPropValueStringProc)(REALobject, const char *,
+                                                REALstring); /* "REALSetPropValueString" */
+typedef RBBoolean (*REALSetPropValueIntegerProc)(REALobject, const char *,
+                                                 int64_t); /* "REALSetPropValueInteger" */
+typedef void (*RuntimeRaiseExceptionProc)(REALobject);     /* "RuntimeRaiseException" */
+typedef uint32_t (*REALGetStringEncodingProc)(REALstring); /* "REALGetStringEncoding" */
+typedef void (*REALStringLockProc)(REALstring);            /* "REALLockString", "REALUnlockString" */
+typedef const char *(*StringGetCStringProc)(REALstring);   /* "StringGetCString" */
+typedef void *(*REALLoadGlobalMethodProc)(const char *module,
+                                          const char *declaration); /* "REALLoadGlobalMethod" */
+typedef int64_t (*LenBProc)(REALstring);                            /* "LenB( s as string ) as integer" */
+typedef const void *(*REALGetStringCFStringProc)(REALstring,
+                                                 RBBoolean); /* "REALGetStringCFString": a CFStringRef, +1 */
+typedef REALstring (*REALBuildStringProc)(const void *bytes, int32_t length); /* "REALBuildString" */
+typedef REALstring (*REALBuildStringWithEncodingProc)(const void *bytes, int32_t length,
+                                                      uint32_t encoding); /* "REALBuildStringWithEncoding" */
+typedef void (*REALSetStringEncodingProc)(REALstring, uint32_t);          /* "REALSetStringEncoding" */
+typedef REALstring (*REALConvertStringProc)(REALstring, uint32_t);        /* "REALConvertString" */
 
 /* The one exported entry point of a plug-in. */
 typedef void (*REALPluginMainProc)(REALResolver resolver);

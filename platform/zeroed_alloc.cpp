@@ -1,21 +1,21 @@
-// Zeroed allocation: calloc on Apple systems, the stand-in's seam elsewhere,
-// so a test can make one allocation of the load fail.
+// Zeroed allocation: the stand-in's seam, so a test can make one allocation of
+// the load fail; calloc with any other CoreFoundation.
 #include "platform/zeroed_alloc.h"
 
-#if defined(__APPLE__)
-#include <stdlib.h>
-
-namespace platform {
-void *AllocateZeroed(size_t count, size_t size) noexcept { return calloc(count, size); }
-void Free(void *pointer) noexcept { free(pointer); }
-}  // namespace platform
-
-#else
+#if defined(KQZ_CF_STANDIN)
 #include <CFStandIn/Platform.h>
 
 namespace platform {
 void *AllocateZeroed(size_t count, size_t size) noexcept { return CFStandInAllocateZeroed(count, size); }
 void Free(void *pointer) noexcept { CFStandInFree(pointer); }
+}  // namespace platform
+
+#else
+#include <stdlib.h>
+
+namespace platform {
+void *AllocateZeroed(size_t count, size_t size) noexcept { return calloc(count, size); }
+void Free(void *pointer) noexcept { free(pointer); }
 }  // namespace platform
 
 #endif

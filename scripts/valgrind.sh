@@ -56,6 +56,11 @@ fi
 
 logs="$(cd "$dir" && pwd)/valgrind"
 mkdir -p "$logs"
+# memcheck reads a library's symbols from its file: let the simulated host load
+# file copies of the plug-in (not in-memory ones), into a folder of this run.
+copies="$(cd "$dir" && pwd)/valgrind-copies"
+rm -rf "$copies" && mkdir -p "$copies"
+export HOSTSIM_KEEP_COPIES=1 TMPDIR="$copies"
 run_one() {  # label, working folder, ENV:settings..., command...
   local label=$1 cwd=$2
   shift 2

@@ -1,9 +1,15 @@
 // Loading: a fresh copy per load, clear errors for files that are not plug-ins,
 // the null resolver, and hosts of different versions side by side.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "probe_fixture.h"
@@ -67,6 +73,40 @@ TEST(Loading, NullResolverOnRequest) {
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(host.lookups().empty());
   EXPECT_TRUE(host.registrations().empty());
+}
+
+// A host process killed outright (no exit handlers run) leaves nothing in the
+// temp folder: the private copy never was a file there.
+TEST(Loading, KilledProcessLeavesNoCopyBehind) {
+  std::string folder = testing::TempDir() + "hostsim-kill-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  const std::string tmpdir = "TMPDIR=" + folder;
+  std::vector<char *> env = {const_cast<char *>(tmpdir.c_str()), nullptr};
+  const char *argv[] = {HOSTSIM_LOAD_AND_WAIT, kProbePlugin, nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, const_cast<char **>(argv), env.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string line;
+  char c = 0;
+  while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the child ended before it was killed";
+  EXPECT_FALSE(line.empty()) << "the child did not load the plug-in";
+  std::vector<std::string> left;
+  for (const auto &entry : std::filesystem::recursive_directory_iterator(folder))
+    left.push_back(entry.path());
+  EXPECT_TRUE(left.empty()) << left.front();
+  std::filesystem::remove_all(folder);
 }
 
 std::string WriteTextFile() {

@@ -25,6 +25,9 @@ grep -q "\"path\": \"$prefix/share/kqz-host/examples/Sample.app\"" <<<"$out" ||
   fail "inspect did not use the installed sample: $out"
 grep -q '"Identifier": "com.example.sample"' <<<"$out" || fail "inspect: wrong identifier"
 [ -x "$prefix/share/kqz-host/examples/Sample.app/Contents/MacOS/Sample" ] || fail "sample executable lost its mode"
+# The reference needs nothing but the tool: its notes are built in.
+out=$(cd / && "$tool" interface --markdown)
+grep -q '^### `CreateBundleKQZ`$' <<<"$out" || fail "interface --markdown wrote no reference"
 
 # The embedded information property list, read back with standard tools.
 lib=$(find "$prefix" -name 'libCFBundleKQZ.so' | head -n 1)

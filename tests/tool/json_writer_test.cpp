@@ -29,6 +29,33 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
                     QuoteCase{"Öffnen…", "\"Öffnen…\""}));
 
+// Bytes that are not UTF-8 become U+FFFD, one per byte; well-formed text,
+// four-byte sequences included, passes unchanged.
+const std::string kFFFD = "\xEF\xBF\xBD";
+INSTANTIATE_TEST_SUITE_P(
+    NotUtf8, JsonQuoteTest,
+    testing::Values(QuoteCase{"a\xFF"
+                              "b",
+                              "\"a" + kFFFD + "b\""},
+                    QuoteCase{"\xC3", "\"" + kFFFD + "\""},                          // cut short at the end
+                    QuoteCase{"\xC3(", "\"" + kFFFD + "(\""},                        // no continuation
+                    QuoteCase{"\xC0\xAF", "\"" + kFFFD + kFFFD + "\""},              // overlong '/'
+                    QuoteCase{"\xE0\x80\xAF", "\"" + kFFFD + kFFFD + kFFFD + "\""},  // overlong
+                    QuoteCase{"\xED\xA0\x80", "\"" + kFFFD + kFFFD + kFFFD + "\""},  // a surrogate
+                    QuoteCase{"\xF4\x90\x80\x80",
+                              "\"" + kFFFD + kFFFD + kFFFD + kFFFD + "\""},    // past U+10FFFF
+                    QuoteCase{"\xE2\x82\"", "\"" + kFFFD + kFFFD + "\\\"\""},  // the quote still escaped
+                    QuoteCase{"\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF", "\"\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF\""},
+                    QuoteCase{"\xED\x9F\xBF\xEE\x80\x80", "\"\xED\x9F\xBF\xEE\x80\x80\""}));
+
+// The tests' reader holds the tool to valid JSON: it refuses what is no UTF-8.
+TEST(Json, ReaderRefusesBytesThatAreNotUtf8) {
+  for (const char *text : {"\"\xFF\"", "\"\xC3\"", "\"\xED\xA0\x80\"", "\"\xC0\xAF\""}) {
+    EXPECT_FALSE(testjson::Parse(text).ok) << text;
+  }
+  EXPECT_TRUE(testjson::Parse("\"\xC3\xA9\xF0\x9F\x98\x80\"").ok);
+}
+
 struct RealCase {
   double number;
   std::string text;
@@ -91,6 +118,30 @@ TEST(Json, KeySetTwiceKeepsItsPlaceAndTakesTheNewValue) {
   object.Set("b", Value::Integer(2));
   object.Set("a", Value::Integer(3));
   EXPECT_EQ(WriteJsonLine(object), "{\"a\": 3, \"b\": 2}");
+}
+
+// Past a handful of members an object looks keys up through an index; setting,
+// setting again and finding must behave the same on both sides of that size.
+TEST(Json, LargeObjectKeepsOrderAndFindsEveryKey) {
+  for (const size_t count : {size_t{3}, size_t{15}, size_t{16}, size_t{17}, size_t{200}}) {
+    Value object = Value::Object();
+    if (count == 200) object.Reserve(count);
+    for (size_t i = 0; i < count; ++i) object.Set("k" + std::to_string(i), Value::Integer(int64_t(i)));
+    object.Set("k0", Value::Integer(-1));
+    object.Set("k" + std::to_string(count - 1), Value::Integer(-2));
+    ASSERT_EQ(object.members.size(), count) << count;
+    EXPECT_EQ(object.members.front().second.integer, -1) << count;
+    EXPECT_EQ(object.members.back().second.integer, -2) << count;
+    for (size_t i = 1; i + 1 < count; ++i) {
+      const Value *found = object.Find("k" + std::to_string(i));
+      ASSERT_NE(found, nullptr) << count << " " << i;
+      EXPECT_EQ(found->integer, int64_t(i));
+    }
+    EXPECT_EQ(object.Find("absent"), nullptr);
+    const Value copy = object;
+    ASSERT_NE(copy.Find("k1"), nullptr);
+    EXPECT_EQ(copy.Find("k1")->integer, 1);
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace kqzhost {
 namespace {
@@ -19,22 +20,26 @@ TEST_P(UsageErrorTest, NamesWhatIsWrong) { EXPECT_EQ(ParseOptions(GetParam().arg
 
 INSTANTIATE_TEST_SUITE_P(
     Options, UsageErrorTest,
-    testing::Values(UsageCase{{}, "no command given (interface or inspect)"},
-                    UsageCase{{"--json"}, "no command given (interface or inspect)"},
-                    UsageCase{{"launch"}, "unknown command: launch"},
-                    UsageCase{{"inspect", "--frobnicate"}, "unknown option: --frobnicate"},
-                    UsageCase{{"inspect", "--frobnicate=3"}, "unknown option: --frobnicate"},
-                    UsageCase{{"interface", "--host-version"}, "option --host-version needs a value"},
-                    UsageCase{{"interface", "--host-version", "abc"}, "bad host version: abc"},
-                    UsageCase{{"interface", "--host-version=2015.0x"}, "bad host version: 2015.0x"},
-                    UsageCase{{"interface", "--host-version", ""}, "bad host version: "},
-                    UsageCase{{"interface", "--host-version", " 2015"}, "bad host version:  2015"},
-                    UsageCase{{"interface", "--host-version", "1e999"}, "bad host version: 1e999"},
-                    UsageCase{{"interface", "--json=yes"}, "option --json takes no value"},
-                    UsageCase{{"interface", "--key", "CFBundleName"},
-                              "option --key is valid only with inspect"},
-                    UsageCase{{"interface", "extra"}, "unexpected argument: extra"},
-                    UsageCase{{"inspect", "A.app", "B.app"}, "unexpected argument: B.app"}));
+    testing::Values(
+        UsageCase{{}, "no command given (interface or inspect)"},
+        UsageCase{{"--json"}, "no command given (interface or inspect)"},
+        UsageCase{{"launch"}, "unknown command: launch"},
+        UsageCase{{"inspect", "--frobnicate"}, "unknown option: --frobnicate"},
+        UsageCase{{"inspect", "--frobnicate=3"}, "unknown option: --frobnicate"},
+        UsageCase{{"interface", "--host-version"}, "option --host-version needs a value"},
+        UsageCase{{"interface", "--host-version", "abc"}, "bad host version: abc"},
+        UsageCase{{"interface", "--host-version=2015.0x"}, "bad host version: 2015.0x"},
+        UsageCase{{"interface", "--host-version", ""}, "bad host version: "},
+        UsageCase{{"interface", "--host-version", " 2015"}, "bad host version:  2015"},
+        UsageCase{{"interface", "--host-version", "1e-400x"}, "bad host version: 1e-400x"},
+        UsageCase{{"interface", "--json=yes"}, "option --json takes no value"},
+        UsageCase{{"interface", "--key", "CFBundleName"}, "option --key is valid only with inspect"},
+        UsageCase{{"interface", "extra"}, "unexpected argument: extra"},
+        UsageCase{{"inspect", "--markdown"}, "option --markdown is valid only with interface"},
+        UsageCase{{"interface", "--markdown", "--json"}, "options --json and --markdown exclude each other"},
+        UsageCase{{"inspect", "A.app", "B.app"}, "unexpected argument: B.app"}));
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 struct VersionCase {
   std::string text;
@@ -54,14 +59,19 @@ TEST_P(HostVersionTest, AnyNumberIsTaken) {
   } else if (version) {
     EXPECT_EQ(*version, *GetParam().version);
   }
+  EXPECT_EQ(parsed.options.hostVersionText, GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, HostVersionTest,
-                         testing::Values(VersionCase{"2015.0", 2015.0, false},
-                                         VersionCase{"2013.04", 2013.04, false}, VersionCase{"0", 0.0, false},
-                                         VersionCase{"-1", -1.0, false}, VersionCase{"3000", 3000.0, false},
-                                         VersionCase{"nan", std::nullopt, true},
-                                         VersionCase{"none", std::nullopt, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Options, HostVersionTest,
+    testing::Values(VersionCase{"2015.0", 2015.0, false}, VersionCase{"2013.04", 2013.04, false},
+                    VersionCase{"0", 0.0, false}, VersionCase{"-1", -1.0, false},
+                    VersionCase{"3000", 3000.0, false}, VersionCase{"nan", std::nullopt, true},
+                    VersionCase{"none", std::nullopt, false}, VersionCase{"inf", kInfinity, false},
+                    VersionCase{"-inf", -kInfinity, false},
+                    // Out of range: rounded as strtod rounds, not refused.
+                    VersionCase{"1e-300", 1e-300, false}, VersionCase{"1e-400", 0.0, false},
+                    VersionCase{"1e999", kInfinity, false}));
 
 TEST(Options, DefaultsWithoutOptions) {
   const auto parsed = ParseOptions({"inspect"});

@@ -149,6 +149,24 @@ TEST(Tool, InspectWithoutBundleUsesTheSampleApplication) {
   EXPECT_TRUE(EndsWith(doc["bundle"]["URL"].text, "/Sample.app/")) << doc["bundle"]["URL"].text;
 }
 
+// A path or an argument that is no UTF-8 still gives a valid document: each
+// stray byte shows as U+FFFD. (An old host reads the FolderItem's URL path,
+// percent-escaped, so the bundle is made even from such a folder name.)
+TEST(Tool, BytesThatAreNotUtf8StillGiveValidJson) {
+  std::string folder = (std::filesystem::path(testing::TempDir()) / "kqz-bytes-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::filesystem::path root = std::filesystem::path(folder) / "Bad\xFF.app";
+  std::filesystem::create_directories(root / "Contents");
+  std::filesystem::copy_file(std::filesystem::path(kSampleApp) / "Contents" / "Info.plist",
+                             root / "Contents" / "Info.plist");
+  const Json doc = RunJson({"inspect", root.string(), "--json", "--host-version", "2011.0", "--key", "K\xFE",
+                            "--localized", "\xC3("});
+  EXPECT_TRUE(EndsWith(doc["path"].text, "/Bad\xEF\xBF\xBD.app")) << doc["path"].text;
+  EXPECT_TRUE(doc["values"].Has("K\xEF\xBF\xBD"));
+  EXPECT_TRUE(doc["localized"].Has("\xEF\xBF\xBD("));
+  std::filesystem::remove_all(folder);
+}
+
 TEST(Tool, HumanOutputShowsNilAsNil) {
   const testrun::Outcome run = RunTool({"inspect", kSampleApp, "--key", "Missing", "--key", "CFBundleName"});
   ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -134,6 +134,36 @@ TEST(Tool, HostWithoutVersionIsShownAsNull) {
   EXPECT_EQ(doc["pluginVersion"].number, 9);
 }
 
+struct ShownVersion {
+  std::string given;
+  std::string json;  // numberText, or "null"
+  std::string line;  // the "host version" line of the text output
+};
+
+class ShownVersionTest : public testing::TestWithParam<ShownVersion> {};
+
+// Each version shows as given; JSON, which has no NaN or infinity, gives null
+// there, and hostVersionAsGiven keeps them apart.
+TEST_P(ShownVersionTest, AsGiven) {
+  const ShownVersion &c = GetParam();
+  const Json doc = RunJson({"interface", "--host-version", c.given, "--json"});
+  EXPECT_EQ(doc["hostVersion"].IsNull() ? "null" : doc["hostVersion"].numberText, c.json);
+  EXPECT_EQ(doc["hostVersionAsGiven"].text, c.given == "none" ? "none" : c.given);
+  const testrun::Outcome text = RunTool({"interface", "--host-version", c.given});
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "host version    " + c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tool, ShownVersionTest,
+    testing::Values(ShownVersion{"2015.0", "2015.0", "2015.0"}, ShownVersion{"2015", "2015.0", "2015"},
+                    ShownVersion{"inf", "null", "inf"}, ShownVersion{"-inf", "null", "-inf"},
+                    ShownVersion{"nan", "null", "nan"},
+                    ShownVersion{"none", "null", "none (the host cannot tell its version)"},
+                    ShownVersion{"1e-300", "1e-300", "1e-300"},
+                    ShownVersion{"1e-400", "0.0", "1e-400 (reported as 0.0)"},
+                    ShownVersion{"1e999", "null", "1e999 (reported as inf)"}));
+
 struct DebugCase {
   std::vector<std::string> extra;
   std::string version;

@@ -49,6 +49,7 @@ Value RenderDictionary(CFTypeRef object) {
   std::vector<const void *> values(static_cast<size_t>(count));
   CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
   Value out = Value::Object();
+  out.Reserve(static_cast<size_t>(count));
   for (CFIndex i = 0; i < count; ++i) {
     const bool stringKey = CFGetTypeID(keys[i]) == CFStringGetTypeID();
     const std::string key = stringKey ? UTF8Of(static_cast<CFStringRef>(keys[i])) : DescriptionOf(keys[i]);

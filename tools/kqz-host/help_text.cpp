@@ -7,7 +7,7 @@ std::string HelpText() {
   return R"(kqz-host: runs the CFBundleKQZ plug-in in a simulated host, without the IDE.
 
 Usage:
-  kqz-host interface [--host-version V] [--json]
+  kqz-host interface [--host-version V] [--json | --markdown]
   kqz-host inspect [BUNDLE] [--host-version V] [--json]
                    [--key KEY]... [--localized KEY[=VALUE][@TABLE]]...
                    [--resource NAME[.TYPE][@SUBDIR]]... [--resources-of-type TYPE[@SUBDIR]]...
@@ -16,7 +16,9 @@ Usage:
 Commands:
   interface   Loads the plug-in and lists what reached the host, in order: the plugin
               version, each class, class extension, module and global method, with
-              declarations and flags words as received.
+              declarations and flags words as received. With --markdown: the
+              reference for host programmers (docs/reference.md), written from
+              what was registered and the notes built into the tool.
   inspect     Makes a bundle from BUNDLE with CreateBundleKQZ(file as folderitem) and
               asks it every query. Without BUNDLE: the sample application shipped
               with the tool.
@@ -35,7 +37,7 @@ Queries of inspect (each may be repeated):
 
 Common options:
   --host-version V   The version the host reports (default 2021.0); any number, "nan",
-                     or "none" for a host that cannot tell its version.
+                     "inf", or "none" for a host that cannot tell its version.
   --json             JSON instead of aligned lines.
   --plugin PATH      The plug-in file (default: the one installed or built beside the tool).
   --debug            Sets KQZDEBUG=1 before the load: the plug-in's debug messages.

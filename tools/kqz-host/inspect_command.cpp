@@ -216,7 +216,7 @@ void AddBlock(TextReport &report, const Value &document, const char *member, con
 
 std::string InspectText(const Value &document) {
   TextReport report;
-  report.Row("host version", HostVersionText(*document.Find("hostVersion")));
+  report.Row("host version", HostVersionText(document));
   if (const Value *plugin = document.Find("plugin")) report.Row("plug-in", Plain(plugin));
   if (const Value *path = document.Find("path")) report.Row("bundle path", Plain(path));
   AddBlock(report, document, "bundle", "bundle");
@@ -255,7 +255,7 @@ int RunInspect(const Options &options, std::ostream &out, std::ostream &err) {
   const hostsim::Object &bundle = created.object;
 
   Value document = Value::Object();
-  document.Set("hostVersion", HostVersionValue(options));
+  SetHostVersion(document, options);
   document.Set("plugin", Value::String(PluginPathFor(options)));
   document.Set("path", Value::String(absolute));
   Value &answers = document.Set("bundle", Value::Object());

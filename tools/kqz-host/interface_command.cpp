@@ -4,6 +4,7 @@
 #include "exit_codes.h"
 #include "json_writer.h"
 #include "plugin_host.h"
+#include "reference_command.h"
 #include "text_printer.h"
 
 namespace kqzhost {
@@ -168,7 +169,7 @@ Value InterfaceDocument(const Value &hostVersion, std::optional<int32_t> pluginV
 
 std::string InterfaceText(const Value &document) {
   TextReport report;
-  report.Row("host version", HostVersionText(*document.Find("hostVersion")));
+  report.Row("host version", HostVersionText(document));
   if (const Value *plugin = document.Find("plugin")) report.Row("plug-in", Plain(plugin));
   report.Row("plugin version", Plain(document.Find("pluginVersion")));
   if (const Value *debugging = document.Find("debugging")) report.Row("debugging", Plain(debugging));
@@ -196,6 +197,7 @@ std::string InterfaceText(const Value &document) {
 }
 
 int RunInterface(const Options &options, std::ostream &out, std::ostream &err) {
+  if (options.markdown) return RunReference(options, out, err);
   hostsim::Host host(HostConfigFor(options));
   if (auto error = LoadPlugin(host, options)) {
     err << *error << '\n';
@@ -203,6 +205,7 @@ int RunInterface(const Options &options, std::ostream &out, std::ostream &err) {
   }
   Value document = InterfaceDocument(HostVersionValue(options), host.pluginVersion(), host.registrations(),
                                      host.registrationErrors());
+  SetHostVersion(document, options);
   document.Set("plugin", Value::String(PluginPathFor(options)));
   document.Set("debugging", DebuggingSwitch(host));
   out << (options.json ? WriteJson(document) : InterfaceText(document));

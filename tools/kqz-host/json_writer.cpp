@@ -32,6 +32,37 @@ void AppendEscaped(std::string &out, char c) {
   out += c;
 }
 
+// The length of the well-formed UTF-8 sequence at `p` (Unicode's table of
+// well-formed byte sequences: no overlong forms, no surrogates, nothing past
+// U+10FFFF), or 0 when the bytes there are not one.
+size_t WellFormedLength(const unsigned char *p, size_t left) {
+  const unsigned char lead = p[0];
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (left < length || p[1] < low || p[1] > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
 void Write(std::string &out, const Value &value, int indent, bool pretty);
 
 void Newline(std::string &out, int indent, bool pretty) {
@@ -102,7 +133,19 @@ void Write(std::string &out, const Value &value, int indent, bool pretty) {
 
 std::string JsonQuote(const std::string &text) {
   std::string out = "\"";
-  for (char c : text) AppendEscaped(out, c);
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    const size_t length = WellFormedLength(bytes + i, text.size() - i);
+    if (length == 0) {
+      out += kReplacement;  // a byte that is no UTF-8: JSON text must be UTF-8
+      ++i;
+    } else if (length == 1) {
+      AppendEscaped(out, text[i++]);
+    } else {
+      out.append(text, i, length);
+      i += length;
+    }
+  }
   out += '"';
   return out;
 }

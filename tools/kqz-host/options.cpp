@@ -1,14 +1,13 @@
 // Parsing of the kqz-host command line, table-driven over the option names.
 #include "options.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace kqzhost {
 namespace {
 
-enum class Scope { kAny, kInspect };
+enum class Scope { kAny, kInspect, kInterface };
 
 using Apply = std::string (*)(Options &options, const std::string &value);
 
@@ -31,6 +30,10 @@ std::string SetJson(Options &o, const std::string &) {
   o.json = true;
   return {};
 }
+std::string SetMarkdown(Options &o, const std::string &) {
+  o.markdown = true;
+  return {};
+}
 std::string SetDebug(Options &o, const std::string &) {
   o.debug = true;
   return {};
@@ -40,7 +43,10 @@ std::string SetPlugin(Options &o, const std::string &v) {
   return {};
 }
 std::string SetHostVersion(Options &o, const std::string &v) {
-  if (ParseHostVersion(v, o.hostVersion)) return {};
+  if (ParseHostVersion(v, o.hostVersion)) {
+    o.hostVersionText = v;
+    return {};
+  }
   return "bad host version: " + v;
 }
 std::string AddKey(Options &o, const std::string &v) {
@@ -69,6 +75,7 @@ const OptionRule kOptionRules[] = {
     {"-h", false, Scope::kAny, SetHelp},
     {"--version", false, Scope::kAny, SetVersion},
     {"--json", false, Scope::kAny, SetJson},
+    {"--markdown", false, Scope::kInterface, SetMarkdown},
     {"--debug", false, Scope::kAny, SetDebug},
     {"--plugin", true, Scope::kAny, SetPlugin},
     {"--host-version", true, Scope::kAny, SetHostVersion},
@@ -135,10 +142,11 @@ bool ParseHostVersion(const std::string &text, std::optional<double> &version) {
     return true;
   }
   if (text.empty() || std::strchr(" \t\n", text[0]) != nullptr) return false;
-  errno = 0;
   char *end = nullptr;
+  // ERANGE only says the number was rounded to 0, a subnormal or infinity:
+  // still the number the host reports.
   const double number = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE) return false;
+  if (end != text.c_str() + text.size()) return false;
   version = number;
   return true;
 }
@@ -183,6 +191,7 @@ ParsedOptions ParseOptions(const std::vector<std::string> &args) {
   ParsedOptions parsed;
   Options &options = parsed.options;
   std::vector<std::string> inspectOnly;
+  std::vector<std::string> interfaceOnly;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string &arg = args[i];
@@ -220,6 +229,7 @@ ParsedOptions ParseOptions(const std::vector<std::string> &args) {
     if (!parsed.error.empty()) return parsed;
     if (options.help || options.version) return parsed;
     if (rule->scope == Scope::kInspect) inspectOnly.push_back(name);
+    if (rule->scope == Scope::kInterface) interfaceOnly.push_back(name);
   }
   if (options.command == Command::kNone) {
     parsed.error = "no command given (interface or inspect)";
@@ -227,6 +237,10 @@ ParsedOptions ParseOptions(const std::vector<std::string> &args) {
   }
   if (options.command != Command::kInspect && !inspectOnly.empty()) {
     parsed.error = "option " + inspectOnly.front() + " is valid only with inspect";
+  } else if (options.command != Command::kInterface && !interfaceOnly.empty()) {
+    parsed.error = "option " + interfaceOnly.front() + " is valid only with interface";
+  } else if (options.json && options.markdown) {
+    parsed.error = "options --json and --markdown exclude each other";
   }
   return parsed;
 }

@@ -40,11 +40,13 @@ struct Options {
   bool help = false;
   bool version = false;
   bool json = false;
+  bool markdown = false;  // interface: the host programmer's reference
   bool debug = false;
   // The version the simulated host reports; none: the host lacks "REALGetRBVersion".
   std::optional<double> hostVersion = kDefaultHostVersion;
-  std::string plugin;                 // empty: the plug-in beside the tool
-  std::optional<std::string> bundle;  // none: the sample application
+  std::string hostVersionText = "2021.0";  // as given on the command line
+  std::string plugin;                      // empty: the plug-in beside the tool
+  std::optional<std::string> bundle;       // none: the sample application
   std::vector<std::string> keys;
   std::vector<LocalizedQuery> localized;
   std::vector<ResourceQuery> resources;
@@ -60,7 +62,9 @@ struct ParsedOptions {
 // `args` excludes the program name.
 ParsedOptions ParseOptions(const std::vector<std::string> &args);
 
-// "none" or a number as strtod reads it, the whole text ("2013.04", "nan").
+// "none" or a number as strtod reads it, the whole text ("2013.04", "nan",
+// "inf"). A number too small or too large for a double is taken as strtod
+// rounds it (1e-400 is 0, 1e999 is infinity), like every other number.
 bool ParseHostVersion(const std::string &text, std::optional<double> &version);
 LocalizedQuery ParseLocalizedQuery(const std::string &text);
 ResourceQuery ParseResourceQuery(const std::string &text);

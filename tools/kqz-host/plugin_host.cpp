@@ -1,6 +1,7 @@
 // Configuring the simulated host and loading the plug-in into it.
 #include "plugin_host.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -30,13 +31,35 @@ std::optional<std::string> LoadPlugin(hostsim::Host &host, const Options &option
 
 Value HostVersionValue(const Options &options) {
   if (!options.hostVersion) return Value::Null();
-  return Value::Real(*options.hostVersion);  // NaN is written as null
+  return Value::Real(*options.hostVersion);  // written as null when not finite
 }
 
-std::string HostVersionText(const Value &hostVersion) {
-  if (hostVersion.IsNull()) return "none (the host cannot tell its version)";
-  if (std::isnan(hostVersion.real)) return "nan";
-  return FormatReal(hostVersion.real);
+void SetHostVersion(Value &document, const Options &options) {
+  document.Set("hostVersion", HostVersionValue(options));
+  document.Set("hostVersionAsGiven", Value::String(options.hostVersion ? options.hostVersionText : "none"));
+}
+
+namespace {
+
+std::string NumberText(double number) {
+  if (std::isnan(number)) return "nan";
+  if (std::isinf(number)) return number > 0 ? "inf" : "-inf";
+  return FormatReal(number);
+}
+
+}  // namespace
+
+std::string HostVersionText(const Value &document) {
+  const Value *number = document.Find("hostVersion");
+  if (number == nullptr || number->IsNull()) return "none (the host cannot tell its version)";
+  const std::string reported = NumberText(number->real);
+  const Value *given = document.Find("hostVersionAsGiven");
+  if (given == nullptr) return reported;
+  // Only a number out of a double's range reads as another one.
+  errno = 0;
+  std::strtod(given->text.c_str(), nullptr);
+  if (errno != ERANGE || reported == given->text) return given->text;
+  return given->text + " (reported as " + reported + ")";
 }
 
 }  // namespace kqzhost

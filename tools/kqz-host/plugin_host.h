@@ -18,10 +18,15 @@ hostsim::HostConfig HostConfigFor(const Options &options);
 std::string PluginPathFor(const Options &options);
 // Sets KQZDEBUG for --debug, then loads; the error line when the file is no plug-in.
 std::optional<std::string> LoadPlugin(hostsim::Host &host, const Options &options);
-// The host version as both outputs show it: a number, or null for none and NaN.
+// The host version as JSON shows it: a number, or null for none, NaN and the
+// infinities, which JSON lacks.
 Value HostVersionValue(const Options &options);
-// The host version for the human-readable output, where NaN and none stay apart.
-std::string HostVersionText(const Value &hostVersion);
+// Sets hostVersion and hostVersionAsGiven, the text given on the command line
+// (so "inf", "nan" and "none" stay apart, and "1e-400" shows as written).
+void SetHostVersion(Value &document, const Options &options);
+// The host version for the human-readable output: as given, and the number the
+// host reports when the text was out of a double's range ("1e-400 (reported as 0.0)").
+std::string HostVersionText(const Value &document);
 
 }  // namespace kqzhost
 

@@ -48,22 +48,44 @@ Value &Value::Add(Value item) {
   return items.back();
 }
 
+namespace {
+constexpr size_t kIndexFrom = 16;  // members; below that a scan is cheaper
+}
+
+size_t Value::Position(const std::string &key) const {
+  if (!index_.empty()) {
+    const auto found = index_.find(key);
+    return found == index_.end() ? members.size() : found->second;
+  }
+  for (size_t i = 0; i < members.size(); ++i) {
+    if (members[i].first == key) return i;
+  }
+  return members.size();
+}
+
+void Value::Reserve(size_t count) {
+  members.reserve(count);
+  if (count >= kIndexFrom) index_.reserve(count);
+}
+
 Value &Value::Set(const std::string &key, Value value) {
-  for (auto &member : members) {
-    if (member.first == key) {
-      member.second = std::move(value);
-      return member.second;
-    }
+  const size_t at = Position(key);
+  if (at < members.size()) {
+    members[at].second = std::move(value);
+    return members[at].second;
   }
   members.emplace_back(key, std::move(value));
+  if (!index_.empty()) {
+    index_.emplace(key, at);
+  } else if (members.size() >= kIndexFrom) {
+    for (size_t i = 0; i < members.size(); ++i) index_.emplace(members[i].first, i);
+  }
   return members.back().second;
 }
 
 const Value *Value::Find(const std::string &key) const {
-  for (const auto &member : members) {
-    if (member.first == key) return &member.second;
-  }
-  return nullptr;
+  const size_t at = Position(key);
+  return at < members.size() ? &members[at].second : nullptr;
 }
 
 }  // namespace kqzhost

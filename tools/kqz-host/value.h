@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct Value {
   double real = 0.0;
   std::string text;
   std::vector<Value> items;                            // kArray
-  std::vector<std::pair<std::string, Value>> members;  // kObject, in insertion order
+  std::vector<std::pair<std::string, Value>> members;  // kObject, in insertion order; change through Set
 
   static Value Null() { return Value(); }
   static Value Bool(bool b);
@@ -31,10 +32,19 @@ struct Value {
   bool IsNull() const { return kind == Kind::kNull; }
   // Appends to an array.
   Value &Add(Value item);
+  // Room for `count` members of an object, so a large one is built without regrowth.
+  void Reserve(size_t count);
   // Sets a member of an object; a key set twice keeps its first place.
   Value &Set(const std::string &key, Value value);
   // The member named `key`, or null when absent (or not an object).
   const Value *Find(const std::string &key) const;
+
+ private:
+  // Member positions by key, kept once an object is large enough that a scan
+  // would make building it quadratic (an info dictionary of 100,000 keys).
+  std::unordered_map<std::string, size_t> index_;
+  // The member's position, or members.size() when absent.
+  size_t Position(const std::string &key) const;
 };
 
 }  // namespace kqzhost

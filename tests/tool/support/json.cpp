@@ -183,6 +183,33 @@ class Reader {
     }
   }
 
+  // JSON text is UTF-8 (RFC 8259, section 8.1): one well-formed sequence, or a failure.
+  void ReadUTF8Sequence(std::string &out) {
+    const auto lead = static_cast<unsigned char>(text_[pos_]);
+    size_t length = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      low = lead == 0xE0 ? 0xA0 : low;
+      high = lead == 0xED ? 0x9F : high;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      low = lead == 0xF0 ? 0x90 : low;
+      high = lead == 0xF4 ? 0x8F : high;
+    } else {
+      Fail("byte that is not UTF-8");
+    }
+    if (pos_ + length > text_.size()) Fail("UTF-8 sequence cut short");
+    for (size_t i = 1; i < length; ++i) {
+      const auto byte = static_cast<unsigned char>(text_[pos_ + i]);
+      if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) Fail("ill-formed UTF-8");
+    }
+    out.append(text_, pos_, length);
+    pos_ += length;
+  }
+
   std::string ReadString() {
     Expect('"');
     std::string out;
@@ -191,6 +218,11 @@ class Reader {
       const char c = text_[pos_++];
       if (c == '"') return out;
       if (static_cast<unsigned char>(c) < 0x20) Fail("raw control byte in string");
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        --pos_;
+        ReadUTF8Sequence(out);
+        continue;
+      }
       if (c != '\\') {
         out += c;
         continue;
