@@ -101,7 +101,7 @@ TEST_P(NestingTest, DeeperThanTheBoundIsBroken) {
 INSTANTIATE_TEST_SUITE_P(Lists, NestingTest, ::testing::ValuesIn(kNesting),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// Far too deep for a recursive reader on a secondary thread's stack; refused
+// Far too deep for a recursive reader on a secondary thread's stack: refused
 // before anything recurses, as an info file and as a string table.
 TEST(HostileListTest, DeepNestingOnASmallStackIsRefused) {
   struct Case {
@@ -116,6 +116,11 @@ TEST(HostileListTest, DeepNestingOnASmallStackIsRefused) {
     std::string answer;
     ASSERT_TRUE(plist_test::RunOnStackOf(512 * 1024, [&] { answer = Read(bytes); }));
     EXPECT_EQ(answer, kBroken) << c.name;
+    // What is read, at the bound, fits that stack too (libplist and the
+    // conversion recurse per level).
+    const std::string deepest = Nested(c.form, 255);
+    ASSERT_TRUE(plist_test::RunOnStackOf(512 * 1024, [&] { answer = Read(deepest); }));
+    EXPECT_EQ(answer, kRead) << c.name;
   }
 }
 
