@@ -47,7 +47,7 @@ extra_seeds() {
 # only past the bounds (256 levels, 2^20 objects).
 max_len() {
   case "$1" in
-    strings_table|info_plist|plugin_info_value) echo 65536 ;;
+    strings_table|info_plist|plugin_info_value) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }

@@ -60,7 +60,7 @@ std::optional<CFStringEncoding> DeclaredEncoding(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<std::u16string> DecodeListText(std::string_view bytes) {
+std::optional<ListEncoding> DetectListEncoding(std::string_view bytes) {
   std::optional<CFStringEncoding> encoding;
   for (const Mark &mark : kMarks) {
     if (bytes.substr(0, mark.bytes.size()) == mark.bytes) {
@@ -74,10 +74,25 @@ std::optional<std::u16string> DecodeListText(std::string_view bytes) {
   if (!encoding && bytes.size() >= 2 && (bytes[0] == 0 || bytes[1] == 0)) encoding = kMachineUtf16;
   if (!encoding) encoding = DeclaredEncoding(bytes);
   if (!encoding) return std::nullopt;
+  return ListEncoding{*encoding, bytes};
+}
+
+std::optional<std::u16string> DecodeListText(std::string_view bytes) {
+  std::optional<ListEncoding> detected = DetectListEncoding(bytes);
+  if (!detected) return std::nullopt;
   std::u16string units;
-  if (!DecodeBytes(reinterpret_cast<const UInt8 *>(bytes.data()), bytes.size(), *encoding, false, &units))
+  if (!DecodeBytes(reinterpret_cast<const UInt8 *>(detected->body.data()), detected->body.size(),
+                   detected->encoding, false, &units))
     return std::nullopt;
   return units;
+}
+
+bool IsXmlText(std::string_view utf8) {
+  for (char c : utf8) {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+    return c == '<';
+  }
+  return false;
 }
 
 bool IsXmlText(const std::u16string &text) {

@@ -173,11 +173,19 @@ CFTypeRef ReadPropertyList(std::string_view bytes) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<uint32_t>::max()) return nullptr;
   UncountedScope quiet;
   if (bytes.substr(0, 6) == "bplist") return IsSoundBinaryList(bytes) ? ParseWithLibplist(bytes) : nullptr;
+  // UTF-8 XML, the usual info file, goes to libplist as it is once checked.
+  std::optional<ListEncoding> detected = DetectListEncoding(bytes);
+  if (!detected) return nullptr;
+  const std::string_view body = detected->body;
+  if (detected->encoding == kCFStringEncodingUTF8 && IsXmlText(body)) {
+    return IsWellFormedUtf8(reinterpret_cast<const UInt8 *>(body.data()), body.size()) && IsSoundXmlList(body)
+               ? ParseWithLibplist(body)
+               : nullptr;
+  }
   std::optional<std::u16string> text = DecodeListText(bytes);
   if (!text) return nullptr;
   if (!IsXmlText(*text)) return ParseOpenStepText(*text);
-  // libplist reads UTF-8 alone, without a mark: the decoded text is written
-  // back as such.
+  // libplist reads UTF-8 alone: XML in any other encoding is written as such.
   std::optional<std::string> utf8 = Utf8Of(*text);
   return utf8 && IsSoundXmlList(*utf8) ? ParseWithLibplist(*utf8) : nullptr;
 }

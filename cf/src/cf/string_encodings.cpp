@@ -134,14 +134,15 @@ bool DecodeSingleByte(const EncodingInfo &info, const UInt8 *bytes, size_t count
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 // A leading mark is dropped, with or without the external-representation flag.
+// A null `out` only checks.
 bool DecodeUtf8(const UInt8 *bytes, size_t count, std::u16string *out) {
   size_t i = 0;
   if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
-  out->reserve(count - i);
+  if (out != nullptr) out->reserve(count - i);
   while (i < count) {
     const UInt8 lead = bytes[i];
     if (lead < 0x80) {
-      out->push_back(lead);
+      if (out != nullptr) out->push_back(lead);
       ++i;
       continue;
     }
@@ -170,7 +171,7 @@ bool DecodeUtf8(const UInt8 *bytes, size_t count, std::u16string *out) {
       c = (c << 6) | (next & 0x3F);
     }
     if (c < minimum || c > 0x10FFFF || IsSurrogate(c)) return false;
-    AppendCodePoint(c, out);
+    if (out != nullptr) AppendCodePoint(c, out);
     i += length;
   }
   return true;
@@ -333,6 +334,8 @@ bool DecodeBytes(const UInt8 *bytes, size_t count, CFStringEncoding encoding, bo
   }
   return false;
 }
+
+bool IsWellFormedUtf8(const UInt8 *bytes, size_t count) { return DecodeUtf8(bytes, count, nullptr); }
 
 EncodeResult EncodeUnits(const char16_t *units, size_t count, CFStringEncoding encoding, UInt8 lossByte,
                          bool external, UInt8 *buffer, CFIndex maxBytes) {

@@ -19,6 +19,9 @@ bool IsEncodingSupported(CFStringEncoding encoding);
 bool DecodeBytes(const UInt8 *bytes, size_t count, CFStringEncoding encoding, bool external,
                  std::u16string *out);
 
+// Whether the bytes are strict UTF-8 (as DecodeBytes would accept them).
+bool IsWellFormedUtf8(const UInt8 *bytes, size_t count);
+
 struct EncodeResult {
   CFIndex unitsConverted = 0;  // UTF-16 units consumed
   CFIndex bytesUsed = 0;       // bytes written (or needed, without a buffer)
