@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/bench_host.h"
-#include "bridge/string_bridge.h"
+#include "bridge/build_string.h"
 #include "bridge/unicode_conversion.h"
 
 namespace {

@@ -2,13 +2,10 @@
 // the same Info.plist, of a bundle that is alive, and the per-bundle cost of
 // the plug-in's directory and all-bundles functions at growing counts.
 #include <benchmark/benchmark.h>
-#include <plist/plist.h>
-
-#include <cstdio>
-#include <vector>
 
 #include "bench/bench_host.h"
 #include "bench/bundle_tree.h"
+#include "bench/libplist_read.h"
 #include "bundle/bundle_methods.h"
 
 namespace {
@@ -32,26 +29,14 @@ void BM_Bundle_CreateNew(benchmark::State &state) {
   CFRelease(url);
 }
 
-// The same file read from disk and parsed in full by libplist.
+// The same file read into memory at once and parsed in full by libplist.
 void BM_Bundle_LibplistParse(benchmark::State &state) {
   const std::string &path = benchtree::SingleInfoPlistPath();
   for (auto _ : state) {
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-      state.SkipWithError("cannot open the Info.plist");
+    if (benchplist::ReadAndParse(path) <= 0) {
+      state.SkipWithError("libplist read no dictionary");
       break;
     }
-    std::vector<char> bytes;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-      bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(file);
-    plist_t root = nullptr;
-    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
-    if (root == nullptr || plist_get_node_type(root) != PLIST_DICT)
-      state.SkipWithError("libplist read no dictionary");
-    benchmark::DoNotOptimize(root);
-    if (root != nullptr) plist_free(root);
   }
 }
 

@@ -39,20 +39,26 @@ Root &TheRoot() {
   return root;
 }
 
-void WriteFile(const fs::path &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
 void WriteBundle(const fs::path &bundle, const std::string &identifier) {
   fs::create_directories(bundle / "Contents" / "MacOS");
   fs::create_directories(bundle / "Contents" / "Resources");
-  WriteFile(bundle / "Contents" / "Info.plist", InfoPlist(identifier));
-  WriteFile(bundle / "Contents" / "PkgInfo", "APPL????");
+  WriteFile((bundle / "Contents" / "Info.plist").string(), InfoPlist(identifier));
+  WriteFile((bundle / "Contents" / "PkgInfo").string(), "APPL????");
 }
 
 }  // namespace
+
+const std::string &RootPath() {
+  static const std::string path = TheRoot().path().string();
+  return path;
+}
+
+void WriteFile(const std::string &path, const std::string &text) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
 
 std::string InfoPlist(const std::string &identifier) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

@@ -19,6 +19,11 @@ const std::string &SingleInfoPlistPath();
 // A folder holding `count` application-style bundles, each with an identifier of its own.
 const std::string &BundleFolder(int count);
 
+// The temporary folder everything here is written under.
+const std::string &RootPath();
+// Writes `text` to `path`, making the folders on the way.
+void WriteFile(const std::string &path, const std::string &text);
+
 // A file URL (+1) of a directory.
 CFURLRef CopyDirectoryURL(const std::string &path);
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Turns Google Benchmark JSON output into the benchmark ratios: the median of
 repeated runs of each benchmark against its baseline from the same run, with
-the target and PASS or MISS."""
+the target and PASS or MISS, and beside it the spread: the lowest and highest
+ratio of one repetition of the subject against the same repetition of its
+baseline. The machine-independent gate is the instruction count
+(scripts/bench-instructions.sh); these times show what the counts mean."""
 import argparse
 import json
 import sys
@@ -35,23 +38,23 @@ TYPED_ROWS = list(range(2, 28))
 
 RATIOS = (
     [Ratio(f"1 dispatch {q}: registered / by hand", "time", f"BM_Dispatch_Registered/{q}",
-           f"BM_Dispatch_ByHand/{q}", "<=", 1.10) for q in ("Identifier", "URL")]
+           f"BM_Dispatch_ByHand/{q}", "<=", 1.03) for q in ("Identifier", "URL")]
     + [Ratio(f"2 host string to CFString, {n} B: byte path / CFStringCreateWithBytes", "time",
-             f"BM_StringToCF_BytePath/{n}", f"BM_StringToCF_CFAlone/{n}", "<=", 1.10) for n in STRING_SIZES]
+             f"BM_StringToCF_BytePath/{n}", f"BM_StringToCF_CFAlone/{n}", "<=", 1.05) for n in STRING_SIZES]
     + [Ratio(f"3 ASCII test, {n} B: throughput / memchr", "throughput", f"BM_AsciiTest_Build/{n}",
-             f"BM_AsciiTest_Memchr/{n}", ">=", 0.5) for n in ASCII_SIZES]
+             f"BM_AsciiTest_Memchr/{n}", ">=", 0.9) for n in ASCII_SIZES]
     + [Ratio(f"3 ASCII test alone, {n} B: throughput / memchr", "throughput", f"BM_AsciiTest_Direct/{n}",
-             f"BM_AsciiTest_Memchr/{n}", ">=", 0.5) for n in ASCII_SIZES]
+             f"BM_AsciiTest_Memchr/{n}", ">=", 0.9) for n in ASCII_SIZES]
     + [Ratio(f"4 UTF-32 to UTF-16, {n} B: throughput / ICU", "throughput", f"BM_Utf32_Plugin/{n}",
-             f"BM_Utf32_ICU/{n}", ">=", 1.0) for n in UTF32_SIZES]
+             f"BM_Utf32_ICU/{n}", ">=", 1.5) for n in UTF32_SIZES]
     + [Ratio("4 UTF-32 to UTF-16, 796 B: allocations per call", "counter", "BM_Utf32_Plugin/796",
              "allocs_per_call", "==", 0.0),
        Ratio("4 UTF-32 to UTF-16, 800 B: allocations per call", "counter", "BM_Utf32_Plugin/800",
              "allocs_per_call", "==", 1.0, note="the one heap buffer"),
        Ratio("5 new bundle / libplist read and parse", "time", "BM_Bundle_CreateNew",
-             "BM_Bundle_LibplistParse", "<=", 2.0),
+             "BM_Bundle_LibplistParse", "<=", 1.6),
        Ratio("5 new bundle / bundle alive (speed-up)", "time", "BM_Bundle_CreateNew", "BM_Bundle_CreateAlive",
-             ">=", 20.0),
+             ">=", 100.0),
        Ratio("5 CreateBundlesFromDirectoryKQZ per bundle, max/min over 100..10000", "flat",
              sizes("BM_Bundles_FromDirectory", TREE_SIZES), None, "<=", 1.5),
        Ratio("5 GetAllBundlesKQZ per bundle, max/min over 100..10000", "flat",
@@ -62,8 +65,9 @@ RATIOS = (
 
 
 def load(paths):
-    """Median time (ns) and counters of every benchmark, by run name."""
-    medians, singles = {}, {}
+    """Median time (ns) and counters of every benchmark, by run name; under
+    "reps", the time of each repetition in order."""
+    medians, singles, reps = {}, {}, {}
     for path in paths:
         with open(path) as f:
             data = json.load(f)
@@ -78,8 +82,42 @@ def load(paths):
                     medians[name] = entry
             else:
                 singles.setdefault(name, entry)
+                reps.setdefault(name, []).append((b.get("repetition_index", 0), entry))
     # A run without repetitions has no aggregates: its one result stands.
-    return {**singles, **medians}
+    results = {**singles, **medians}
+    for name, runs in reps.items():
+        results[name] = dict(results[name], reps=[e for _, e in sorted(runs, key=lambda r: r[0])])
+    return results
+
+
+def spread(r, results):
+    """The lowest and highest ratio over the repetitions, repetition i of the
+    subject against repetition i of its baseline (interleaved in the same
+    run), or None when there are fewer than two."""
+    def reps(name):
+        return results.get(name, {}).get("reps", [])
+
+    if r.kind in ("time", "throughput"):
+        pairs = list(zip(reps(r.subject), reps(r.baseline)))
+        if len(pairs) < 2:
+            return None
+        if r.kind == "time":
+            values = [s["time_ns"] / b["time_ns"] for s, b in pairs]
+        else:
+            values = [b["time_ns"] / s["time_ns"] for s, b in pairs]
+        return min(values), max(values)
+    if r.kind == "flat":
+        runs = list(zip(*(reps(n) for n in r.subject)))
+        if len(runs) < 2:
+            return None
+        values = []
+        for run in runs:
+            costs = [per_item_ns(e) for e in run]
+            if None in costs:
+                return None
+            values.append(max(costs) / min(costs))
+        return min(values), max(values)
+    return None
 
 
 def per_item_ns(entry):
@@ -165,8 +203,8 @@ def main():
 
     missed = 0
     if args.markdown:
-        print("| ratio | value | target | result | detail |")
-        print("|---|---|---|---|---|")
+        print("| ratio | value | spread | target | result | detail |")
+        print("|---|---|---|---|---|---|")
     for r in RATIOS:
         # A ratio none of whose benchmarks ran (another binary) is left out.
         if not any(n in results for n in names_of(r)):
@@ -179,10 +217,13 @@ def main():
             verdict, shown = ("PASS" if ok else "MISS"), f"{value:.3f}"
             missed += 0 if ok else 1
         detail = "; ".join(x for x in (detail, r.note) if x)
+        low_high = spread(r, results) if value is not None else None
+        ranged = f"{low_high[0]:.3f}-{low_high[1]:.3f}" if low_high else "-"
         if args.markdown:
-            print(f"| {r.label} | {shown} | {r.op} {r.target:g} | {verdict} | {detail} |")
+            print(f"| {r.label} | {shown} | {ranged} | {r.op} {r.target:g} | {verdict} | {detail} |")
         else:
-            print(f"{verdict:4}  {shown:>9}  {r.op} {r.target:<6g} {r.label}" + (f"  [{detail}]" if detail else ""))
+            print(f"{verdict:4}  {shown:>9}  ({ranged:>11})  {r.op} {r.target:<6g} {r.label}"
+                  + (f"  [{detail}]" if detail else ""))
     if args.rows:
         print("\nvalue typing, median per call:")
         print("\n".join(row_table(results)))

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/bench_host.h"
-#include "bridge/string_bridge.h"
+#include "bridge/string_to_cf.h"
 
 namespace {
 

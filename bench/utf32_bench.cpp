@@ -8,7 +8,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
-#include "bridge/string_bridge.h"
+#include "bridge/build_string.h"
 
 namespace {
 

@@ -3,24 +3,17 @@
 #include "bridge/build_string.h"
 
 #include "bridge/exception_translation.h"
-#include "bridge/exceptions.h"
-#include "bridge/string_bridge.h"
+#include "bridge/raise_exception.h"
 #include "bridge/unicode_conversion.h"
+#include "frame/debug_switch.h"
 #include "frame/held.h"
+#include "frame/host_edge.h"
 #include "frame/host_version.h"
 #include "frame/log.h"
-#include "frame/state.h"
 #include "frame/zeroed_buffer.h"
+#include "platform/host_encodings.h"
 
 namespace {
-
-constexpr uint32_t kMacRoman = 0;
-constexpr uint32_t kUTF16 = 0x0100;
-constexpr uint32_t kISOLatin1 = 0x0201;
-constexpr uint32_t kWindowsLatin1 = 0x0500;
-constexpr uint32_t kASCII = 0x0600;
-constexpr uint32_t kUTF32 = 0x0C000100;
-constexpr uint32_t kUnknown = 0xFFFF;
 
 enum class Treatment { AsciiTest, Unchanged, UTF16, UTF32 };
 
@@ -30,14 +23,14 @@ struct EncodingRow {
 };
 
 constexpr EncodingRow kEncodings[] = {
-    {kMacRoman, Treatment::AsciiTest},
-    {kISOLatin1, Treatment::AsciiTest},
-    {kWindowsLatin1, Treatment::AsciiTest},
-    {kUnknown, Treatment::AsciiTest},
-    {kASCII, Treatment::Unchanged},
+    {kMacRomanEncoding, Treatment::AsciiTest},
+    {kISOLatin1Encoding, Treatment::AsciiTest},
+    {kWindowsLatin1Encoding, Treatment::AsciiTest},
+    {kUnknownEncoding, Treatment::AsciiTest},
+    {kASCIIEncoding, Treatment::Unchanged},
     {kUTF8Encoding, Treatment::Unchanged},
-    {kUTF16, Treatment::UTF16},
-    {kUTF32, Treatment::UTF32},
+    {kUTF16Encoding, Treatment::UTF16},
+    {kUTF32Encoding, Treatment::UTF32},
 };
 
 // Below this many input bytes the UTF-32 conversion stays on the stack.
@@ -57,7 +50,7 @@ const EncodingRow *FindEncoding(uint32_t encoding) {
 
 REALstring Build(const void *data, int64_t count, uint32_t encoding) {
   int32_t length = static_cast<int32_t>(count);
-  if (rbversion >= kHostVersion2012) return REALBuildStringWithEncoding(data, length, encoding);
+  if (HostVersion() >= kHostVersion2012) return REALBuildStringWithEncoding(data, length, encoding);
   HeldHostString s(originalREALBuildString(data, length));
   if (s.get() == nullptr) return nullptr;
   REALSetStringEncoding(s.get(), encoding);
@@ -71,7 +64,7 @@ REALstring ConvertedToUTF8(const void *data, int64_t count, uint32_t encoding) {
 }
 
 REALstring BuildFromUTF32(const void *data, int64_t count) {
-  if (rbversion >= kHostVersion2013) return ConvertedToUTF8(data, count, kUTF32);
+  if (HostVersion() >= kHostVersion2013) return ConvertedToUTF8(data, count, kUTF32Encoding);
 
   size_t points = static_cast<size_t>(count / 4);
   uint16_t stackUnits[2 * kStackPoints + 1];
@@ -92,13 +85,13 @@ REALstring BuildFromUTF32(const void *data, int64_t count) {
 }  // namespace
 
 REALstring REALBuildUnicodeStringUTF16(const void *data, int64_t count) {
-  if (rbversion >= kHostVersion2012) return ConvertedToUTF8(data, count, kUTF16);
+  if (HostVersion() >= kHostVersion2012) return ConvertedToUTF8(data, count, kUTF16Encoding);
   HeldHostString s(originalREALBuildString(data, static_cast<int32_t>(count)));
   if (s.get() == nullptr) {
     DebugMessage("Out of memory in REALBuildUnicodeStringUTF16.");
     return nullptr;
   }
-  REALSetStringEncoding(s.get(), kUTF16);
+  REALSetStringEncoding(s.get(), kUTF16Encoding);
   return REALConvertString(s.get(), kUTF8Encoding);
 }
 
@@ -121,7 +114,8 @@ REALstring BuildUnicodeStringUntranslated(const void *data, int64_t count, uint3
     case Treatment::UTF32:
       return BuildFromUTF32(data, count);
     case Treatment::AsciiTest:
-      if (IsAllASCII(static_cast<const unsigned char *>(data), static_cast<size_t>(count))) encoding = kASCII;
+      if (IsAllASCII(static_cast<const unsigned char *>(data), static_cast<size_t>(count)))
+        encoding = kASCIIEncoding;
       return Build(data, count, encoding);
     case Treatment::Unchanged:
       break;
@@ -131,10 +125,6 @@ REALstring BuildUnicodeStringUntranslated(const void *data, int64_t count, uint3
 
 REALstring REALBuildUnicodeString(const void *data, int64_t count, uint32_t encoding) noexcept {
   if (data == nullptr || count < 1) return nullptr;
-  try {
-    return BuildUnicodeStringUntranslated(data, count, encoding);
-  } catch (...) {
-    RaiseCurrentException();
-  }
-  return nullptr;
+  return ForHostRaising([&] { return BuildUnicodeStringUntranslated(data, count, encoding); },
+                        RaiseCurrentException);
 }

@@ -5,7 +5,8 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "bridge/exceptions.h"
+#include "bridge/raise_exception.h"
+#include "frame/debug_switch.h"
 #include "frame/log.h"
 
 namespace {

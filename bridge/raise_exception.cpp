@@ -1,9 +1,10 @@
 // RaiseException: a host exception object with "Message" and "ErrorNumber",
 // handed to the host's raise service.
+#include "bridge/raise_exception.h"
+
 #include <cstring>
 
 #include "bridge/build_string.h"
-#include "bridge/exceptions.h"
 #include "frame/held.h"
 
 namespace {

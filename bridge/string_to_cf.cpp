@@ -1,17 +1,17 @@
 // RBString2CFString: the host converts when it can; otherwise its stored
 // bytes are decoded by CoreFoundation in the string's own encoding.
+#include "bridge/string_to_cf.h"
+
 #include "bridge/host_string_holders.h"
-#include "bridge/string_bridge.h"
 #include "frame/host_version.h"
-#include "frame/state.h"
+#include "platform/host_encodings.h"
 
 namespace {
 
-constexpr uint32_t kUnknownEncoding = 0xFFFF;
-constexpr uint32_t kUTF16Encoding = 0x0100;
-constexpr CFStringEncoding kMacRomanEncoding = 0;
-
-CFStringRef FromBytes(REALstring s, CFStringEncoding encoding) {
+// Inlined into both callers: the byte path of a string of unknown encoding
+// is the common one, and a call of its own would cost as much again as the
+// checks it makes (each host call is already one load, one test, one call).
+[[gnu::always_inline]] inline CFStringRef FromBytes(REALstring s, CFStringEncoding encoding) {
   StringLockGuard lock(s);
   StringContents contents = REALGetStringContents(s);
   // CoreFoundation never sees a null pointer with a count, nor a negative
@@ -35,7 +35,7 @@ CFStringRef RBString2CFString(REALstring s) {
   if (s == nullptr) return nullptr;
   uint32_t encoding = REALGetStringEncoding(s);
   if (encoding == kUnknownEncoding) return FromBytes(s, kMacRomanEncoding);
-  if (rbversion >= kHostVersion2012) {
+  if (HostVersion() >= kHostVersion2012) {
     if (CFStringRef converted = REALCopyStringCFString(s)) return converted;
   }
   if (CFStringRef converted = REALGetStringCFString(s)) return converted;

@@ -28,4 +28,12 @@ bool IsAllASCIIWith(const AsciiBlockScan &scan, const unsigned char *bytes, size
 // 0x10FFFF become U+FFFD. Returns the number of units, the zero not counted.
 size_t ConvertUTF32ToUTF16(const unsigned char *bytes, size_t points, uint16_t *out);
 
+// The conversions behind it, those this processor runs, fastest first
+// (ConvertUTF32ToUTF16 takes the first); tests run each on the same cases.
+struct Utf32Conversion {
+  const char *name;
+  size_t (*convert)(const unsigned char *bytes, size_t points, uint16_t *out);
+};
+const std::vector<Utf32Conversion> &Utf32Conversions();
+
 #endif

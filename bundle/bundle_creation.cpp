@@ -1,16 +1,16 @@
 // Bringing a bundle into host code: from a URL or a FolderItem, by
 // identifier, all loaded bundles, the bundles of a directory, the main bundle.
-#include "bridge/string_bridge.h"
+#include "bridge/string_to_cf.h"
 #include "bundle/bundle_methods.h"
-#include "frame/held.h"
 #include "bundle/method_skeleton.h"
 #include "frame/accessors.h"
-#include "frame/state.h"
+#include "frame/held.h"
+#include "frame/host_version.h"
 
 namespace {
 
 // Hosts from 2013.0 give a FolderItem's native path; older ones its URL text.
-constexpr double kNativePathVersion = 2013.0;
+constexpr double kNativePathVersion = kHostVersion2013;
 
 // A +1 URL from a FolderItem's path text, native path or URL text.
 CFURLRef URLFromPath(CFStringRef path, bool nativePath) {
@@ -23,7 +23,7 @@ CFURLRef URLFromPath(CFStringRef path, bool nativePath) {
 // caller goes on to make a bundle.
 CFURLRef FolderItemURL(REALfolderItem file) {
   // A version that is not a number compares false: such a host reads "URLPath".
-  const bool nativePath = rbversion >= kNativePathVersion;
+  const bool nativePath = HostVersion() >= kNativePathVersion;
   REALstring path = nullptr;
   // A failed read hands over no string, so there is nothing to unlock.
   if (!REALGetPropValueString(reinterpret_cast<REALobject>(file), nativePath ? "NativePath" : "URLPath",

@@ -3,14 +3,13 @@
 // package codes and resource URLs.
 #include <cstdint>
 
-#include "bridge/string_bridge.h"
+#include "bridge/build_string.h"
 #include "bundle/bundle_methods.h"
 #include "bundle/method_skeleton.h"
+#include "platform/host_encodings.h"
 
 namespace {
 
-constexpr uint32_t kASCIIEncoding = 0x0600;
-constexpr uint32_t kMacRomanEncoding = 0;
 constexpr uint32_t kTopBitOfEachByte = 0x80808080;
 
 enum class PackageCode { type, creator };

@@ -1,8 +1,8 @@
 // Reading and making wrapped CoreFoundation objects.
 #include "bundle/cf_object.h"
 
-#include "frame/held.h"
 #include "frame/accessors.h"
+#include "frame/held.h"
 
 namespace {
 

@@ -1,14 +1,12 @@
 // The one skeleton of every method that hands a CoreFoundation result to host
-// code: read the argument refs, call, wrap, release a +1 result; and the guard
-// that keeps every exception on the plug-in's side.
+// code: read the argument refs, call, wrap, release a +1 result, all inside
+// the host edge (frame/host_edge.h).
 #ifndef KQZ_BUNDLE_METHOD_SKELETON_H
 #define KQZ_BUNDLE_METHOD_SKELETON_H
 
-#include <type_traits>
-#include <utility>
-
 #include "bundle/cf_object.h"
 #include "frame/held.h"
+#include "frame/host_edge.h"
 #include "platform/cf.h"
 #include "platform/host_records.h"
 
@@ -29,16 +27,6 @@ inline constexpr ResultKind kGotDictionary{"CFDictionaryKQZ", false};
 
 // Stands for a parameter that an overload lacks: read as NULL.
 inline constexpr REALobject kAbsentArgument = nullptr;
-
-// Runs `body` for the host: whatever it throws ends here, as `fallback`.
-template <typename Body, typename Result = std::invoke_result_t<Body>>
-Result ForHost(Body &&body, Result fallback = Result{}) noexcept {
-  try {
-    return std::forward<Body>(body)();
-  } catch (...) {
-    return fallback;
-  }
-}
 
 // Wraps a result of `kind` (null gives nil) and releases it when owned, on
 // every path, whatever the wrap returned.

@@ -73,7 +73,8 @@ if(NOT APPLE)
   file(COPY ${PROJECT_SOURCE_DIR}/cf/include/CoreText DESTINATION ${_kqz_cf_extra})
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cf/include/CFStandIn/Platform.h
-             ${PROJECT_SOURCE_DIR}/cf/include/CFStandIn/Testing.h ${PROJECT_SOURCE_DIR}/cf/include/CoreText/CoreText.h)
+             ${PROJECT_SOURCE_DIR}/cf/include/CFStandIn/Testing.h ${PROJECT_SOURCE_DIR}/cf/include/CFStandIn/CFOwned.h
+             ${PROJECT_SOURCE_DIR}/cf/include/CoreText/CoreText.h)
 target_include_directories(kqz_cf_headers INTERFACE ${_kqz_cf_extra})
 
 add_library(kqz_cf_seams_off STATIC ${PROJECT_SOURCE_DIR}/cf/seams_off/seams_off.cpp)

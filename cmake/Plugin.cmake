@@ -1,32 +1,51 @@
-# The plug-in: one object library, linked two ways. The shared library is the
-# product (exports REALPluginMain alone); with the stand-in, the static library
-# is the same code for unit tests, fuzzers and benchmarks.
-file(GLOB KQZ_PLUGIN_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/frame/*.cpp
-  ${PROJECT_SOURCE_DIR}/bridge/*.cpp
-  ${PROJECT_SOURCE_DIR}/bundle/*.cpp
-  ${PROJECT_SOURCE_DIR}/platform/*.cpp)
+# The plug-in, one target per layer (cmake/layers.txt), linked two ways. The
+# shared library is the product (exports REALPluginMain alone); with the
+# stand-in, the static library is the same code for unit tests, fuzzers and
+# benchmarks.
 
-add_library(kqz_plugin_objects OBJECT ${KQZ_PLUGIN_SOURCES})
-target_include_directories(kqz_plugin_objects PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kqz_plugin_objects PUBLIC kqz_cf_headers)
+# The compile settings of every plug-in object, shared with the probe plug-in
+# of the simulated host's tests.
+function(kqz_plugin_compile_settings target)
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  if(KQZ_HAVE_NO_GNU_UNIQUE)
+    target_compile_options(${target} PRIVATE -fno-gnu-unique)
+  endif()
+  kqz_warnings(${target})
+endfunction()
+
+# Bottom up: a layer may use only those already made, so the table has no cycle.
+file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/layers.txt _kqz_layer_lines REGEX "^layer ")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/layers.txt)
+set(_kqz_layer_objects "")
+foreach(_line IN LISTS _kqz_layer_lines)
+  string(REGEX REPLACE "^layer ([a-z]+):.*$" "\\1" _layer "${_line}")
+  string(REGEX REPLACE "^layer [a-z]+:[ ]*(.*)$" "\\1" _uses "${_line}")
+  separate_arguments(_uses UNIX_COMMAND "${_uses}")
+  file(GLOB _sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${_layer}/*.cpp)
+  if(NOT _sources)
+    message(FATAL_ERROR "layer ${_layer} of cmake/layers.txt has no sources")
+  endif()
+  add_library(kqz_${_layer} OBJECT ${_sources})
+  target_include_directories(kqz_${_layer} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(kqz_${_layer} PUBLIC kqz_cf_headers)
+  foreach(_used IN LISTS _uses)
+    if(NOT TARGET kqz_${_used})
+      message(FATAL_ERROR "layer ${_layer} uses ${_used}, which is not below it in cmake/layers.txt")
+    endif()
+    target_link_libraries(kqz_${_layer} PUBLIC kqz_${_used})
+  endforeach()
+  kqz_plugin_compile_settings(kqz_${_layer})
+  list(APPEND _kqz_layer_objects $<TARGET_OBJECTS:kqz_${_layer}>)
+endforeach()
 if(KQZ_CF_KIND STREQUAL "standin")
   # platform/ then uses the stand-in's seams for the system log and allocation.
-  target_compile_definitions(kqz_plugin_objects PRIVATE KQZ_CF_STANDIN=1)
-endif()
-set_target_properties(kqz_plugin_objects PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-if(KQZ_HAVE_NO_GNU_UNIQUE)
-  target_compile_options(kqz_plugin_objects PRIVATE -fno-gnu-unique)
-endif()
-kqz_warnings(kqz_plugin_objects)
-
-if(KQZ_CF_KIND STREQUAL "standin")
-  add_library(kqz_plugin_static STATIC $<TARGET_OBJECTS:kqz_plugin_objects>)
+  target_compile_definitions(kqz_platform PRIVATE KQZ_CF_STANDIN=1)
+  add_library(kqz_plugin_static STATIC ${_kqz_layer_objects})
   target_include_directories(kqz_plugin_static PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(kqz_plugin_static PUBLIC cfstandin)
 endif()
 
-add_library(CFBundleKQZ SHARED $<TARGET_OBJECTS:kqz_plugin_objects>)
+add_library(CFBundleKQZ SHARED ${_kqz_layer_objects})
 if(APPLE)
   # The link options shared with the cross-build (scripts/macos-cross.sh).
   file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/macos/link-flags.txt _kqz_macos_link REGEX "^-")

@@ -60,43 +60,10 @@ void REALRaiseException(REALobject exception) {
   if (auto proc = pRaiseException.get()) proc(exception);
 }
 
-uint32_t REALGetStringEncoding(REALstring s) {
-  static HostService<REALGetStringEncodingProc> pGetStringEncoding("REALGetStringEncoding");
-  auto proc = pGetStringEncoding.get();
-  return proc != nullptr ? proc(s) : 0;
-}
-
-bool REALLockString(REALstring s) {
-  static HostService<REALStringLockProc> pLockString("REALLockString");
-  auto proc = pLockString.get();
-  if (proc == nullptr) return false;
-  proc(s);
-  return true;
-}
-
-void REALUnlockString(REALstring s) {
-  static HostService<REALStringLockProc> pUnlockString("REALUnlockString");
-  if (auto proc = pUnlockString.get()) proc(s);
-}
-
 void *REALLoadFrameworkMethod(const char *module, const char *declaration) {
   static HostService<REALLoadGlobalMethodProc> pLoadGlobalMethod("REALLoadGlobalMethod");
   auto proc = pLoadGlobalMethod.get();
   return proc != nullptr ? proc(module, declaration) : nullptr;
-}
-
-StringContents REALGetStringContents(REALstring s) {
-  static HostService<StringGetCStringProc> pCString("StringGetCString");
-  // The byte count comes from a host-language method, loaded like a service.
-  static std::atomic<LenBProc> pLenB{nullptr};
-  static constexpr char kLenBDeclaration[] = "LenB( s as string ) as integer";
-
-  auto cString = pCString.get();
-  auto lenB = CachedLookup(pLenB, [] { return REALLoadFrameworkMethod(nullptr, kLenBDeclaration); });
-  StringContents contents{nullptr, 0};
-  if (lenB != nullptr) contents.count = lenB(s);
-  if (cString != nullptr) contents.bytes = cString(s);
-  return contents;
 }
 
 CFStringRef REALCopyStringCFString(REALstring s) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "frame/host_service.h"
 #include "platform/cf.h"
 #include "platform/host_records.h"
 
@@ -22,19 +23,49 @@ RBBoolean REALSetPropValueString(REALobject object, const char *property, REALst
 RBBoolean REALSetPropValueInteger(REALobject object, const char *property, int64_t value);
 void REALRaiseException(REALobject exception);
 
-uint32_t REALGetStringEncoding(REALstring s);
+// The string services the byte path calls on every conversion are defined
+// here, inline: each is then a load of its slot, a test and the host's call,
+// with no call of its own around it (see bridge/string_to_cf.cpp).
+inline uint32_t REALGetStringEncoding(REALstring s) {
+  static HostService<REALGetStringEncodingProc> pGetStringEncoding("REALGetStringEncoding");
+  auto proc = pGetStringEncoding.get();
+  return proc != nullptr ? proc(s) : 0;
+}
+
 // True when the host took the lock (false when it lacks the service).
-bool REALLockString(REALstring s);
-void REALUnlockString(REALstring s);
+inline bool REALLockString(REALstring s) {
+  static HostService<REALStringLockProc> pLockString("REALLockString");
+  auto proc = pLockString.get();
+  if (proc == nullptr) return false;
+  proc(s);
+  return true;
+}
+
+inline void REALUnlockString(REALstring s) {
+  static HostService<REALStringLockProc> pUnlockString("REALUnlockString");
+  if (auto proc = pUnlockString.get()) proc(s);
+}
+
+void *REALLoadFrameworkMethod(const char *module, const char *declaration);
 
 // The stored bytes of a host string (valid while it is locked) and their count.
 struct StringContents {
   const void *bytes;
   int64_t count;
 };
-StringContents REALGetStringContents(REALstring s);
-void *REALLoadFrameworkMethod(const char *module, const char *declaration);
+inline StringContents REALGetStringContents(REALstring s) {
+  static HostService<StringGetCStringProc> pCString("StringGetCString");
+  // The byte count comes from a host-language method, loaded like a service.
+  static std::atomic<LenBProc> pLenB{nullptr};
+  static constexpr char kLenBDeclaration[] = "LenB( s as string ) as integer";
 
+  auto cString = pCString.get();
+  auto lenB = CachedLookup(pLenB, [] { return REALLoadFrameworkMethod(nullptr, kLenBDeclaration); });
+  StringContents contents{nullptr, 0};
+  if (lenB != nullptr) contents.count = lenB(s);
+  if (cString != nullptr) contents.bytes = cString(s);
+  return contents;
+}
 CFStringRef REALCopyStringCFString(REALstring s);
 CFStringRef REALGetStringCFString(REALstring s);
 

@@ -38,8 +38,10 @@ ZeroedPtr<char> AppendClassParameter(const char *declaration, const char *classN
   return CopyText(buffer);
 }
 
+// A negative count, or a null list, holds no method: nothing is read.
 int64_t CountModuleMethods(const REALclassDefinition &extension) {
   int64_t count = 0;
+  if (extension.methods == nullptr) return 0;
   for (int64_t i = 0; i < extension.methodCount; ++i) {
     count += extension.methods[i].function != nullptr ? 1 : 0;
     count += extension.methods[i].setterFunction != nullptr ? 1 : 0;
@@ -92,17 +94,19 @@ ZeroedPtr<char> MakeSetterDeclaration(const char *text) {
 
 void MyREALRegisterClassExtension(REALclassDefinition *extension) {
   FixFlags(extension);
-  if (IsRecordHost(rbversion)) {
+  if (IsRecordHost(HostVersion())) {
     extension->version = CurrentREALControlVersion;
     REALRegisterClassExtension(extension);
     return;
   }
-  if (extension->methodCount < 1 || extension->methods == nullptr) return;
+  if (extension->methodCount == 0) return;
 
   char name[kModuleNameBufferSize] = {};
   std::snprintf(name, sizeof name, "%s%s%s", extension->name, gpartname, "ExtensionKQZ");
 
   PendingModule module(Declarations::OwnedByModule);
+  // No method to build (a list without functions, a negative count, a null
+  // list): the record is allocated, the method warning logged.
   if (!module.allocate(CountModuleMethods(*extension))) return;
 
   REALmethodDefinition *methods = module.methods();

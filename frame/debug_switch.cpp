@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "frame/log.h"
+#include "frame/host_edge.h"
 
 namespace {
 
@@ -20,6 +20,10 @@ bool EqualsIgnoringAsciiCase(const char *a, const char *b) {
 }
 
 }  // namespace
+
+std::atomic<bool> DebuggingEnabled{false};
+static_assert(sizeof(DebuggingEnabled) == 1 && std::atomic<bool>::is_always_lock_free,
+              "the switch is one byte, read and written without a lock");
 
 REALattribute DebuggingHiddenAttributes[1] = {{"Hidden", ""}};
 
@@ -45,7 +49,10 @@ void ReadDebugSwitch(const char *value) {
 
 void ReadDebugSwitchFromEnvironment() { ReadDebugSwitch(std::getenv("KQZDEBUG")); }
 
-// The host calls these directly: nothing here can throw, noexcept keeps it so.
-int8_t getDebugging() noexcept { return DebuggingEnabled.load(std::memory_order_relaxed) ? 1 : 0; }
+int8_t getDebugging() noexcept {
+  return ForHost([]() -> int8_t { return DebuggingEnabled.load(std::memory_order_relaxed) ? 1 : 0; });
+}
 
-void setDebugging(int8_t value) noexcept { DebuggingEnabled.store(value != 0, std::memory_order_relaxed); }
+void setDebugging(int8_t value) noexcept {
+  ForHost([value] { DebuggingEnabled.store(value != 0, std::memory_order_relaxed); });
+}

@@ -3,7 +3,6 @@
 
 #include "frame/host_version.h"
 #include "frame/log.h"
-#include "frame/state.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ constexpr uint32_t kProtectedBit = 0x40;
 template <typename Record>
 void FixList(Record *records, int64_t count) {
   if (records == nullptr || count < 1) return;
-  for (int64_t i = 0; i < count; ++i) records[i].mFlags = FixedFlagsWord(records[i].mFlags, rbversion);
+  for (int64_t i = 0; i < count; ++i) records[i].mFlags = FixedFlagsWord(records[i].mFlags, HostVersion());
 }
 
 // A list whose count says it exists but whose pointer is null is reported
@@ -55,7 +54,7 @@ void FixFlags(REALproperty *properties, int64_t count) { FixList(properties, cou
 
 void FixFlags(REALclassDefinition *definition) {
   if (definition == nullptr) return;
-  definition->mFlags = FixedFlagsWord(definition->mFlags, rbversion);
+  definition->mFlags = FixedFlagsWord(definition->mFlags, HostVersion());
   FixFlags(definition->methods, definition->methodCount);
   FixFlags(definition->sharedMethods, definition->sharedMethodCount);
   FixFlags(definition->properties, definition->propertyCount);

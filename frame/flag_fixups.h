@@ -10,7 +10,7 @@
 // The flags-word rule for host version `hostVersion`; idempotent.
 uint32_t FixedFlagsWord(uint32_t flags, double hostVersion);
 
-// Apply the rule with rbversion, in place.
+// Apply the rule with HostVersion(), in place.
 void FixFlags(REALclassDefinition *definition);
 void FixFlags(REALmethodDefinition *methods, int64_t count);
 void FixFlags(REALproperty *properties, int64_t count);

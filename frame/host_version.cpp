@@ -1,6 +1,8 @@
 // Record version and module hosts, derived from the host version.
 #include "frame/host_version.h"
 
+#include "frame/state.h"
+
 namespace {
 
 struct RecordVersionRow {
@@ -18,6 +20,8 @@ constexpr RecordVersionRow kRecordVersions[] = {
 constexpr int32_t kOldestRecordVersion = 9;
 
 }  // namespace
+
+double HostVersion() noexcept { return rbversion; }
 
 int32_t RecordVersionFor(double hostVersion) {
   for (const RecordVersionRow &row : kRecordVersions) {

@@ -12,6 +12,10 @@ inline constexpr double kHostVersion2013_04 = 2013.04;
 inline constexpr double kHostVersion2020_02 = 2020.02;
 inline constexpr double kHostVersion3000 = 3000.0;
 
+// The version the host reported at load (0.0 before, or when it reported
+// none). Read-only here: only the entry point writes it.
+double HostVersion() noexcept;
+
 // The record version stamped into every class and module record.
 int32_t RecordVersionFor(double hostVersion);
 

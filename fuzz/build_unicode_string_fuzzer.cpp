@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bridge/string_bridge.h"
+#include "bridge/build_string.h"
 #include "frame/accessors.h"
 #include "support/static_host.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/string_bridge.h"
+#include "bridge/string_to_cf.h"
 #include "support/static_host.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release in a directory of their own, runs each with
 # repetitions, and prints every ratio (medians against a baseline measured in
-# the same run) with its target and PASS or MISS.
+# the same run) with its spread over the repetitions, its target and PASS or
+# MISS. The console shows the aggregates; the JSON keeps every repetition.
 #
 #   scripts/bench.sh [--reps N] [--min-time SECONDS] [--only BINARY]... [--markdown] [--strict]
 #
@@ -9,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-reps=5
+# Nine or more: the spread printed beside each ratio needs them.
+reps=9
 min_time=0.2
 only=()
 report_flags=(--rows)
@@ -39,7 +41,7 @@ for bin in "${binaries[@]}"; do
   # keeps alive would let later directory runs find their bundles alive.
   interleave=true
   [ "$bin" = kqz_bench_bundles ] && interleave=false
-  "$build/bench/$bin" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true \
+  "$build/bench/$bin" --benchmark_repetitions="$reps" --benchmark_display_aggregates_only=true \
     --benchmark_enable_random_interleaving="$interleave" --benchmark_min_time="$min_time" \
     --benchmark_out="$out/$bin.json" --benchmark_out_format=json >&2
 done

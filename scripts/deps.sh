@@ -3,6 +3,7 @@
 # As root it runs apt-get; otherwise it prints the line to run.
 #   scripts/deps.sh              the Linux build and its tests
 #   scripts/deps.sh macos-cross  the macOS cross-build and its check
+#   scripts/deps.sh format       the clang-format check
 set -euo pipefail
 
 case ${1:-} in
@@ -12,9 +13,13 @@ case ${1:-} in
     packages=(lld-14 llvm-14 libplist-utils openssl)
     command -v npm >/dev/null || packages+=(npm)
     ;;
+  format)
+    packages=(clang-format)
+    ;;
   *)
     packages=(cmake g++ clang make pkg-config libplist-dev libplist-utils libicu-dev
-              libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev valgrind python3 bzip2)
+              libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev valgrind python3
+              nlohmann-json3-dev bzip2)
     ;;
 esac
 

@@ -34,9 +34,9 @@ cmake --build "$dir" -j"$(nproc)" --target "${fuzzers[@]/#/fuzz_}" >"$dir/fuzz-b
 
 out="$dir/fuzz-runs"
 mkdir -p "$out"
-# Third-party string tables and plists: extra seeds where the checkout has them.
+# Third-party string tables and plists (tests/data): extra seeds.
 extra_seeds() {
-  local real=../shared/real-bundles
+  local real=tests/data
   case "$1" in
     strings_table|info_plist) [ -d "$real" ] && find "$real" -mindepth 1 -type d | head -n 20 ;;
   esac

@@ -55,8 +55,9 @@ while IFS= read -r line; do
   link_flags+=("${words[@]}")
 done <cmake/macos/link-flags.txt
 
-# The plug-in's sources, as cmake/Plugin.cmake collects them.
-sources=(frame/*.cpp bridge/*.cpp bundle/*.cpp platform/*.cpp)
+# The plug-in's sources, layer by layer, as cmake/Plugin.cmake collects them.
+sources=()
+while read -r _ layer _; do sources+=("${layer%:}"/*.cpp); done < <(grep "^layer " cmake/layers.txt)
 cxxflags=(-std=c++17 -O2 -fno-sanitize=all -fPIC -fvisibility=hidden -fvisibility-inlines-hidden
           -Wall -Wextra -Werror -I"$root" -I"$root/cf/include")
 
@@ -64,7 +65,8 @@ zig_arch() { case $1 in arm64) echo aarch64 ;; *) echo "$1" ;; esac; }
 
 compile_slice() {  # arch
   local arch=$1 objdir=$out/obj/$1
-  mkdir -p "$objdir"
+  # Afresh: an object of a source that has moved or gone would be linked too.
+  rm -rf "$objdir" && mkdir -p "$objdir"
   printf '%s\n' "${sources[@]}" | xargs -P "${KQZ_JOBS:-4}" -I{} bash -c '
     objdir=$1 source=$2 zig=$3 target=$4
     shift 4

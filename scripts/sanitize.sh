@@ -5,6 +5,9 @@
 #   scripts/sanitize.sh            # both
 #   scripts/sanitize.sh asan|tsan  # one
 # Build folders: $SANITIZE_BUILD_PREFIX-asan and -tsan (default: build-asan, build-tsan).
+# The sanitizer options and the TSan test filter are those of the test presets
+# (CMakePresets.json); ASAN_OPTIONS, UBSAN_OPTIONS and TSAN_OPTIONS from the
+# environment are added to them, TSAN_TEST_FILTER replaces the filter.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -12,8 +15,21 @@ scripts/deps.sh
 prefix=${SANITIZE_BUILD_PREFIX:-build}
 jobs=${JOBS:-$(nproc)}
 which=${1:-all}
+# A value of a test preset: preset_value PRESET filter, or PRESET environment NAME.
+preset_value() {
+  python3 - "$@" <<'PY'
+import json, sys
+presets = json.load(open("CMakePresets.json"))["testPresets"]
+preset = next(p for p in presets if p["name"] == sys.argv[1])
+if sys.argv[2] == "filter":
+    print(preset["filter"]["include"]["name"])
+else:
+    print(preset["environment"][sys.argv[3]])
+PY
+}
+
 # Tests whose names say they run threads; TSan is for these.
-tsan_filter=${TSAN_TEST_FILTER:-Concurren|Thread}
+tsan_filter=${TSAN_TEST_FILTER:-$(preset_value tsan filter)}
 
 configure_and_build() {  # preset, folder
   cmake --preset "$1" -B "$2" >/dev/null
@@ -24,8 +40,8 @@ run_asan() {
   local dir="$prefix-asan"
   echo "== ASan+UBSan: $dir" >&2
   configure_and_build asan "$dir"
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1:${ASAN_OPTIONS:-}" \
-  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}" \
+  ASAN_OPTIONS="$(preset_value asan environment ASAN_OPTIONS):${ASAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="$(preset_value asan environment UBSAN_OPTIONS):${UBSAN_OPTIONS:-}" \
     ctest --test-dir "$dir" --output-on-failure -j"$jobs"
 }
 
@@ -40,7 +56,7 @@ run_tsan() {
     echo "no test matches '$tsan_filter'" >&2
     exit 1
   fi
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:${TSAN_OPTIONS:-}" \
+  TSAN_OPTIONS="$(preset_value tsan environment TSAN_OPTIONS):${TSAN_OPTIONS:-}" \
     ctest --test-dir "$dir" --output-on-failure -j"$jobs" -R "$tsan_filter"
 }
 

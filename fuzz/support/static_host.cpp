@@ -9,7 +9,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "frame/log.h"
+#include "frame/debug_switch.h"
 #include "frame/state.h"
 
 namespace fuzz {

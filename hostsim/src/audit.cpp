@@ -4,7 +4,6 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <cstdio>
-#include <cstring>
 
 #include "core.h"
 
@@ -13,11 +12,8 @@ namespace detail {
 namespace {
 
 const void *WrappedRef(const ObjectInfo *info) {
-  if (info->chain.empty() || !SameName(info->chain.front()->copy.name, "CFObjectKQZ")) return nullptr;
-  const char *base = reinterpret_cast<const char *>(info->header);
-  const void *ref = nullptr;
-  std::memcpy(&ref, base + info->dataOffsets.front(), sizeof ref);
-  return ref;
+  const CFObjectData *data = WrapperDataOf(info);
+  return data ? data->ref : nullptr;
 }
 
 }  // namespace
@@ -29,6 +25,18 @@ long Core::WrappersHolding(const void *ref) const {
     if (WrappedRef(reinterpret_cast<const ObjectHeader *>(object)->info) == ref) ++n;
   }
   return n;
+}
+
+void Core::Watch(const void *ref, std::string label) {
+  const long wrappers = WrappersHolding(ref);
+  const long count = CFGetRetainCount(ref);
+  std::lock_guard<std::mutex> lock(watchMutex_);
+  watches_[ref] = {std::move(label), count, wrappers};
+}
+
+void Core::Unwatch(const void *ref) {
+  std::lock_guard<std::mutex> lock(watchMutex_);
+  watches_.erase(ref);
 }
 
 Audit Core::MakeAudit() const {
@@ -54,7 +62,7 @@ Audit Core::MakeAudit() const {
       if (leak.hostLocks > 0) audit.stringsHeldByHostCode.push_back(leak);
     }
   }
-  std::map<const void *, Watch> watches;
+  std::map<const void *, Watched> watches;
   {
     std::lock_guard<std::mutex> lock(watchMutex_);
     watches = watches_;
@@ -64,14 +72,8 @@ Audit Core::MakeAudit() const {
     long actual = CFGetRetainCount(ref);
     if (actual != expected) audit.retainChanges.push_back({ref, watch.label, expected, actual});
   }
-  {
-    std::lock_guard<std::mutex> lock(logMutex_);
-    audit.faults = faults_;
-  }
-  {
-    std::lock_guard<std::mutex> lock(registryMutex_);
-    audit.registrationErrors = registrationErrors_;
-  }
+  audit.faults = logs.Faults();
+  audit.registrationErrors = RegistrationErrors();
   audit.cfLiveObjectDelta = CFStandInLiveObjectCount() - cfLiveAtStart_;
   return audit;
 }

@@ -23,6 +23,23 @@ void Core::Start() {
   RegisterSiblingFamily(*this);
 }
 
+void Core::Shutdown() {
+  Enter enter(this);
+  shuttingDown_ = true;
+  for (;;) {
+    ObjectInfo *info = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(objectsMutex_);
+      if (liveObjects_.empty()) break;
+      info = reinterpret_cast<const ObjectHeader *>(*liveObjects_.begin())->info;
+    }
+    Destroy(info);
+  }
+  std::lock_guard<std::mutex> lock(stringsMutex_);
+  for (const void *s : liveStrings_) delete reinterpret_cast<const HostString *>(s);
+  liveStrings_.clear();
+}
+
 void Core::SetService(const std::string &service, ServiceBehaviour behaviour) {
   std::lock_guard<std::mutex> lock(configMutex_);
   serviceStates_[service] = {std::move(behaviour), 0};
@@ -54,22 +71,14 @@ void *Core::Resolve(const char *name) {
   void *entry = ServiceEntry(name);
   if (entry && ModeOf(name) == ServiceMode::Absent) entry = nullptr;
   if (entry && std::strcmp(name, "REALGetRBVersion") == 0 && !config.version) entry = nullptr;
-  std::lock_guard<std::mutex> lock(logMutex_);
-  lookups_.push_back({name, entry != nullptr});
-  ++lookupCounts_[name];
+  logs.AddLookup(name, entry != nullptr);
   return entry;
 }
 
-void Core::LogCall(ServiceCall call) {
-  std::lock_guard<std::mutex> lock(logMutex_);
-  ++callCounts_[call.service];
-  if (config.keepCallLog) calls_.push_back(std::move(call));
-}
+void Core::LogCall(ServiceCall call) { logs.AddCall(std::move(call), config.keepCallLog); }
 
 void Core::Fault(std::string text) {
-  if (shuttingDown_) return;
-  std::lock_guard<std::mutex> lock(logMutex_);
-  faults_.push_back(std::move(text));
+  if (!shuttingDown_) logs.AddFault(std::move(text));
 }
 
 std::string Lower(std::string_view s) {

@@ -16,6 +16,7 @@
 
 #include "hostsim/host.h"
 #include "lock_count.h"
+#include "logs.h"
 
 namespace hostsim::detail {
 
@@ -55,6 +56,18 @@ struct ObjectInfo {
   uint64_t serial = 0;
 };
 
+// The data of CFObjectKQZ, the sibling family's base class, as the sibling
+// plug-in lays it out: the held reference, then its type tag.
+struct CFObjectData {
+  const void *ref;
+  uint64_t reserved;
+  uint64_t tag;
+};
+static_assert(sizeof(CFObjectData) == 24, "CFObjectData layout");
+
+// The wrapper data of an object of the sibling family, or null for any other.
+CFObjectData *WrapperDataOf(const ObjectInfo *info);
+
 struct HostString {
   uint64_t magic;
   std::string data;  // the bytes, then four zero bytes
@@ -79,6 +92,7 @@ struct Member {
   size_t skip = 0;  // declared parameters that host code does not pass (the extends one)
 };
 
+// Every lock is taken inside: callers (Host, the services) use the methods.
 class Core : public std::enable_shared_from_this<Core> {
  public:
   explicit Core(HostConfig config);
@@ -87,13 +101,7 @@ class Core : public std::enable_shared_from_this<Core> {
   void Shutdown();  // destroys what is alive
 
   // Config and services.
-  HostConfig config;
-  struct ServiceState {
-    ServiceBehaviour behaviour;
-    int64_t calls = 0;  // since the behaviour was set
-  };
-  mutable std::mutex configMutex_;
-  std::map<std::string, ServiceState, std::less<>> serviceStates_;
+  const HostConfig config;
   void SetService(const std::string &service, ServiceBehaviour behaviour);
   ServiceMode ModeOf(const std::string &service) const;
   // Counts one call of the service; false: it answers null; throws: it throws.
@@ -101,37 +109,24 @@ class Core : public std::enable_shared_from_this<Core> {
   void *Resolve(const char *name);
   void LogCall(ServiceCall call);
 
-  // Logs.
-  mutable std::mutex logMutex_;
-  std::vector<Lookup> lookups_;
-  std::map<std::string, int64_t, std::less<>> lookupCounts_;
-  std::vector<ServiceCall> calls_;
-  std::map<std::string, int64_t, std::less<>> callCounts_;
-  std::vector<std::string> faults_;
-  std::vector<std::string> raisedOutside_;
-  void Fault(std::string text);
+  Logs logs;
+  void Fault(std::string text);  // dropped while shutting down
 
   // Registrations.
-  mutable std::mutex registryMutex_;
-  std::vector<Registration> registrations_;
-  std::vector<std::string> registrationErrors_;
-  std::deque<ClassEntry> classes_;                                   // stable addresses
-  std::unordered_map<std::string, const ClassEntry *> classByName_;  // lower-case name
-  std::deque<ClassCopy> extensions_;
-  std::deque<ModuleCopy> modules_;
-  std::deque<MethodCopy> globalMethods_;
-  std::optional<int32_t> pluginVersion_;
-  int currentLoad_ = 0;
   void RegisterClass(const REALclassDefinition *def, bool extension, bool sibling);
+  void RegisterHostClass(ClassEntry entry);
   void RegisterModule(const REALmoduleDefinition *def);
   void RegisterMethod(const REALmethodDefinition *def);
   void RegisterPluginVersion(int32_t version);
-  const ClassEntry *FindClass(std::string_view name) const;
+  int BeginLoad();  // the number of the load that starts
+  std::vector<Registration> Registrations() const;
+  std::vector<std::string> RegistrationErrors() const;
+  std::optional<int32_t> PluginVersion() const;
+  std::vector<ClassCopy> SiblingClasses() const;
+  std::optional<ClassCopy> ClassNamed(std::string_view name) const;
+  std::optional<ModuleCopy> ModuleNamed(std::string_view name) const;
 
   // Objects.
-  mutable std::mutex objectsMutex_;
-  std::unordered_set<const void *> liveObjects_;
-  std::atomic<uint64_t> nextSerial_{1};
   ObjectInfo *InfoOf(REALobject object) const;  // null (and no fault) when not live
   // One lock for the caller: the plug-in's, or host code's when `forHostCode`.
   REALobject NewInstance(std::string_view className, std::string *why, bool forHostCode = false);
@@ -146,10 +141,12 @@ class Core : public std::enable_shared_from_this<Core> {
   bool SetPropInteger(REALobject object, const char *name, int64_t value);
   void Raise(REALobject exception);
   bool SetHostStringProperty(REALobject object, const std::string &name, REALstring value);  // host code
+  bool SetHostIntegerProperty(REALobject object, const std::string &name, int64_t value);    // host code
+  std::optional<int64_t> IntegerProperty(REALobject object, const std::string &name) const;
+  void SetFolder(REALobject item, const std::string &absolutePath);  // a FolderItem's file
+  size_t LiveObjectCount() const;
 
   // Strings.
-  mutable std::mutex stringsMutex_;
-  std::unordered_set<const void *> liveStrings_;
   HostString *StringOf(REALstring s) const;                                   // null when not live
   REALstring NewString(const void *bytes, size_t length, uint32_t encoding);  // one lock
   void LockString(REALstring s, bool byHostCode);
@@ -158,13 +155,9 @@ class Core : public std::enable_shared_from_this<Core> {
   String HostStringRef(REALstring s);  // takes a new lock for host code
   REALstring ConvertString(REALstring s, uint32_t encoding);
   const void *CopyCFString(REALstring s);
+  size_t LiveStringCount() const;
 
   // Calls.
-  CallResult InvokeFunction(REALproc function, const Declaration &declaration, size_t skip, REALobject self,
-                            const std::vector<Arg> &args, const std::string &text);
-  CallResult Choose(const std::vector<Member> &candidates, std::string_view name, REALobject self,
-                    const std::vector<Arg> &args);
-  bool ArgMatches(const Arg &arg, const Parameter &param) const;
   CallResult CallShared(std::string_view className, std::string_view method, const std::vector<Arg> &args);
   CallResult CallMethod(REALobject self, std::string_view method, const std::vector<Arg> &args);
   CallResult CallGlobal(std::string_view name, const std::vector<Arg> &args);
@@ -172,16 +165,53 @@ class Core : public std::enable_shared_from_this<Core> {
   Object NewObjectForHostCode(std::string_view className);
 
   // Audit.
+  void Watch(const void *ref, std::string label);
+  void Unwatch(const void *ref);
+  Audit MakeAudit() const;
+
+ private:
+  const ClassEntry *FindClass(std::string_view name) const;  // under registryMutex_
+  bool StoreStringProperty(ObjectInfo *info, const std::string &name, REALstring value, bool create);
+  CallResult InvokeFunction(REALproc function, const Declaration &declaration, size_t skip, REALobject self,
+                            const std::vector<Arg> &args, const std::string &text);
+  CallResult Choose(const std::vector<Member> &candidates, std::string_view name, REALobject self,
+                    const std::vector<Arg> &args);
+  bool ArgMatches(const Arg &arg, const Parameter &param) const;
+  long WrappersHolding(const void *ref) const;
+
+  struct ServiceState {
+    ServiceBehaviour behaviour;
+    int64_t calls = 0;  // since the behaviour was set
+  };
+  mutable std::mutex configMutex_;
+  std::map<std::string, ServiceState, std::less<>> serviceStates_;
+
+  mutable std::mutex registryMutex_;
+  std::vector<Registration> registrations_;
+  std::vector<std::string> registrationErrors_;
+  std::deque<ClassEntry> classes_;                                   // stable addresses
+  std::unordered_map<std::string, const ClassEntry *> classByName_;  // lower-case name
+  std::deque<ClassCopy> extensions_;
+  std::deque<ModuleCopy> modules_;
+  std::deque<MethodCopy> globalMethods_;
+  std::optional<int32_t> pluginVersion_;
+  int currentLoad_ = 0;
+
+  mutable std::mutex objectsMutex_;
+  std::unordered_set<const void *> liveObjects_;
+  std::atomic<uint64_t> nextSerial_{1};
+
+  mutable std::mutex stringsMutex_;
+  std::unordered_set<const void *> liveStrings_;
+
   mutable std::mutex watchMutex_;
-  struct Watch {
+  struct Watched {
     std::string label;
     long baseline = 0;
     long wrappersAtWatch = 0;
   };
-  std::map<const void *, Watch> watches_;
+  std::map<const void *, Watched> watches_;
   long cfLiveAtStart_ = 0;
-  long WrappersHolding(const void *ref) const;
-  Audit MakeAudit() const;
 
   bool shuttingDown_ = false;
 };

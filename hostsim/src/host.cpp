@@ -3,10 +3,7 @@
 #include "hostsim/host.h"
 
 #include <CoreFoundation/CoreFoundation.h>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstring>
 
 #include "core.h"
 
@@ -14,27 +11,6 @@ namespace hostsim {
 
 using detail::Core;
 using detail::Enter;
-
-namespace detail {
-
-void Core::Shutdown() {
-  Enter enter(this);
-  shuttingDown_ = true;
-  for (;;) {
-    ObjectInfo *info = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(objectsMutex_);
-      if (liveObjects_.empty()) break;
-      info = reinterpret_cast<const ObjectHeader *>(*liveObjects_.begin())->info;
-    }
-    Destroy(info);
-  }
-  std::lock_guard<std::mutex> lock(stringsMutex_);
-  for (const void *s : liveStrings_) delete reinterpret_cast<const HostString *>(s);
-  liveStrings_.clear();
-}
-
-}  // namespace detail
 
 Host::Host(HostConfig config) : core_(std::make_shared<Core>(std::move(config))) { core_->Start(); }
 
@@ -54,10 +30,7 @@ REALResolver Host::resolver() { return &detail::HostsimResolve; }
 namespace {
 
 LoadResult RunEntry(Core &core, REALPluginMainProc entry, LoadOptions options, LoadResult result) {
-  {
-    std::lock_guard<std::mutex> lock(core.registryMutex_);
-    result.load = ++core.currentLoad_;
-  }
+  result.load = core.BeginLoad();
   Enter enter(&core);
   try {
     entry(options.nullResolver ? nullptr : &detail::HostsimResolve);
@@ -91,83 +64,31 @@ LoadResult Host::loadEntry(REALPluginMainProc entry, LoadOptions options) {
   return RunEntry(*core_, entry, options, LoadResult());
 }
 
-std::vector<Lookup> Host::lookups() const {
-  std::lock_guard<std::mutex> lock(core_->logMutex_);
-  return core_->lookups_;
-}
+std::vector<Lookup> Host::lookups() const { return core_->logs.Lookups(); }
 
-int64_t Host::lookupCount(std::string_view name) const {
-  std::lock_guard<std::mutex> lock(core_->logMutex_);
-  auto it = core_->lookupCounts_.find(name);
-  return it == core_->lookupCounts_.end() ? 0 : it->second;
-}
+int64_t Host::lookupCount(std::string_view name) const { return core_->logs.LookupCount(name); }
 
-std::vector<ServiceCall> Host::calls() const {
-  std::lock_guard<std::mutex> lock(core_->logMutex_);
-  return core_->calls_;
-}
+std::vector<ServiceCall> Host::calls() const { return core_->logs.Calls(); }
 
 std::vector<ServiceCall> Host::callsOf(std::string_view service) const {
-  std::lock_guard<std::mutex> lock(core_->logMutex_);
-  std::vector<ServiceCall> out;
-  for (const ServiceCall &c : core_->calls_) {
-    if (c.service == service) out.push_back(c);
-  }
-  return out;
+  return core_->logs.CallsOf(service);
 }
 
-int64_t Host::callCount(std::string_view service) const {
-  std::lock_guard<std::mutex> lock(core_->logMutex_);
-  auto it = core_->callCounts_.find(service);
-  return it == core_->callCounts_.end() ? 0 : it->second;
-}
+int64_t Host::callCount(std::string_view service) const { return core_->logs.CallCount(service); }
 
-void Host::clearLogs() {
-  std::lock_guard<std::mutex> lock(core_->logMutex_);
-  core_->lookups_.clear();
-  core_->lookupCounts_.clear();
-  core_->calls_.clear();
-  core_->callCounts_.clear();
-}
+void Host::clearLogs() { core_->logs.Clear(); }
 
-std::vector<Registration> Host::registrations() const {
-  std::lock_guard<std::mutex> lock(core_->registryMutex_);
-  return core_->registrations_;
-}
+std::vector<Registration> Host::registrations() const { return core_->Registrations(); }
 
-std::optional<int32_t> Host::pluginVersion() const {
-  std::lock_guard<std::mutex> lock(core_->registryMutex_);
-  return core_->pluginVersion_;
-}
+std::optional<int32_t> Host::pluginVersion() const { return core_->PluginVersion(); }
 
-std::vector<std::string> Host::registrationErrors() const {
-  std::lock_guard<std::mutex> lock(core_->registryMutex_);
-  return core_->registrationErrors_;
-}
+std::vector<std::string> Host::registrationErrors() const { return core_->RegistrationErrors(); }
 
-std::vector<ClassCopy> Host::siblingClasses() const {
-  std::lock_guard<std::mutex> lock(core_->registryMutex_);
-  std::vector<ClassCopy> out;
-  for (const detail::ClassEntry &c : core_->classes_) {
-    if (c.copy.sibling) out.push_back(c.copy);
-  }
-  return out;
-}
+std::vector<ClassCopy> Host::siblingClasses() const { return core_->SiblingClasses(); }
 
-std::optional<ClassCopy> Host::findClass(std::string_view name) const {
-  std::lock_guard<std::mutex> lock(core_->registryMutex_);
-  const detail::ClassEntry *c = core_->FindClass(name);
-  if (!c) return std::nullopt;
-  return c->copy;
-}
+std::optional<ClassCopy> Host::findClass(std::string_view name) const { return core_->ClassNamed(name); }
 
-std::optional<ModuleCopy> Host::findModule(std::string_view name) const {
-  std::lock_guard<std::mutex> lock(core_->registryMutex_);
-  for (const ModuleCopy &m : core_->modules_) {
-    if (SameName(m.name, name)) return m;
-  }
-  return std::nullopt;
-}
+std::optional<ModuleCopy> Host::findModule(std::string_view name) const { return core_->ModuleNamed(name); }
 
 Object Host::newObject(std::string_view className) {
   Enter enter(core_.get());
@@ -184,12 +105,7 @@ Object Host::newFolderItem(const std::string &path) {
   while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
   Enter enter(core_.get());
   Object item = core_->NewObjectForHostCode("FolderItem");
-  detail::ObjectInfo *info = core_->InfoOf(item.get());
-  if (!info) return item;
-  struct stat st {};
-  std::lock_guard<std::mutex> lock(core_->objectsMutex_);
-  info->folderPath = absolute;
-  info->folderIsDirectory = stat(absolute.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  core_->SetFolder(item.get(), absolute);
   return item;
 }
 
@@ -208,14 +124,7 @@ bool Host::setStringProperty(REALobject object, const std::string &name, const s
 }
 
 bool Host::setIntegerProperty(REALobject object, const std::string &name, int64_t value) {
-  detail::ObjectInfo *info = core_->InfoOf(object);
-  if (!info || info->chain.back()->hostKind == detail::HostClassKind::None) return false;
-  std::lock_guard<std::mutex> lock(core_->objectsMutex_);
-  detail::PropertyValue &slot = info->properties[detail::Lower(name)];
-  if (slot.isString && slot.string) return false;
-  slot.isString = false;
-  slot.integer = value;
-  return true;
+  return core_->SetHostIntegerProperty(object, name, value);
 }
 
 std::optional<std::string> Host::stringProperty(REALobject object, const std::string &name) const {
@@ -228,12 +137,7 @@ std::optional<std::string> Host::stringProperty(REALobject object, const std::st
 }
 
 std::optional<int64_t> Host::integerProperty(REALobject object, const std::string &name) const {
-  detail::ObjectInfo *info = core_->InfoOf(object);
-  if (!info) return std::nullopt;
-  std::lock_guard<std::mutex> lock(core_->objectsMutex_);
-  auto it = info->properties.find(detail::Lower(name));
-  if (it == info->properties.end() || it->second.isString) return std::nullopt;
-  return it->second.integer;
+  return core_->IntegerProperty(object, name);
 }
 
 std::string Host::className(REALobject object) const {
@@ -250,38 +154,30 @@ bool Host::isLive(REALobject object) const { return core_->InfoOf(object) != nul
 
 namespace {
 
-// CFObjectData of a live wrapper, or null.
-const char *WrapperData(Core &core, REALobject object) {
-  detail::ObjectInfo *info = core.InfoOf(object);
-  if (!info || !SameName(info->chain.front()->copy.name, "CFObjectKQZ")) return nullptr;
-  return reinterpret_cast<const char *>(object) + info->dataOffsets.front();
+// The data of a live wrapper, or null.
+detail::CFObjectData *WrapperData(const Core &core, REALobject object) {
+  const detail::ObjectInfo *info = core.InfoOf(object);
+  return info ? detail::WrapperDataOf(info) : nullptr;
 }
 
 }  // namespace
 
 Object Host::newWrapper(std::string_view className, const void *ref) {
   Object object = newObject(className);
-  char *data = const_cast<char *>(WrapperData(*core_, object.get()));
+  detail::CFObjectData *data = WrapperData(*core_, object.get());
   if (data == nullptr) return Object();
-  if (ref != nullptr) {
-    const void *held = CFRetain(ref);
-    std::memcpy(data, &held, sizeof held);
-  }
+  if (ref != nullptr) data->ref = CFRetain(ref);
   return object;
 }
 
 const void *Host::cfRef(REALobject object) const {
-  const char *data = WrapperData(*core_, object);
-  const void *ref = nullptr;
-  if (data) std::memcpy(&ref, data, sizeof ref);
-  return ref;
+  const detail::CFObjectData *data = WrapperData(*core_, object);
+  return data ? data->ref : nullptr;
 }
 
 uint64_t Host::cfTag(REALobject object) const {
-  const char *data = WrapperData(*core_, object);
-  uint64_t tag = 0;
-  if (data) std::memcpy(&tag, data + 16, sizeof tag);
-  return tag;
+  const detail::CFObjectData *data = WrapperData(*core_, object);
+  return data ? data->tag : 0;
 }
 
 int64_t Host::lockCount(REALobject object) const {
@@ -294,10 +190,7 @@ int64_t Host::pluginLocks(REALobject object) const {
   return info ? info->locks.plugin() : 0;
 }
 
-size_t Host::liveObjectCount() const {
-  std::lock_guard<std::mutex> lock(core_->objectsMutex_);
-  return core_->liveObjects_.size();
-}
+size_t Host::liveObjectCount() const { return core_->LiveObjectCount(); }
 
 String Host::newString(const std::string &bytes, uint32_t enc) {
   REALstring s = core_->NewString(bytes.data(), bytes.size(), enc);
@@ -319,10 +212,7 @@ int64_t Host::stringLocks(REALstring s) const {
   return hs ? hs->locks.total() : 0;
 }
 
-size_t Host::liveStringCount() const {
-  std::lock_guard<std::mutex> lock(core_->stringsMutex_);
-  return core_->liveStrings_.size();
-}
+size_t Host::liveStringCount() const { return core_->LiveStringCount(); }
 
 CallResult Host::callShared(std::string_view className, std::string_view method, std::vector<Arg> args) {
   return core_->CallShared(className, method, args);
@@ -345,27 +235,14 @@ CallResult Host::setProperty(std::string_view module, std::string_view property,
 }
 
 void Host::watch(const void *ref, std::string label) {
-  if (!ref) return;
-  long wrappers = core_->WrappersHolding(ref);
-  long count = CFGetRetainCount(ref);
-  std::lock_guard<std::mutex> lock(core_->watchMutex_);
-  core_->watches_[ref] = {std::move(label), count, wrappers};
+  if (ref) core_->Watch(ref, std::move(label));
 }
 
-void Host::unwatch(const void *ref) {
-  std::lock_guard<std::mutex> lock(core_->watchMutex_);
-  core_->watches_.erase(ref);
-}
+void Host::unwatch(const void *ref) { core_->Unwatch(ref); }
 
-std::vector<std::string> Host::faults() const {
-  std::lock_guard<std::mutex> lock(core_->logMutex_);
-  return core_->faults_;
-}
+std::vector<std::string> Host::faults() const { return core_->logs.Faults(); }
 
-std::vector<std::string> Host::raisedOutsideCalls() const {
-  std::lock_guard<std::mutex> lock(core_->logMutex_);
-  return core_->raisedOutside_;
-}
+std::vector<std::string> Host::raisedOutsideCalls() const { return core_->logs.RaisedOutside(); }
 
 Audit Host::audit() const { return core_->MakeAudit(); }
 

@@ -30,14 +30,12 @@ bool IsUnreserved(unsigned char c) {
 }  // namespace
 
 void RegisterHostClasses(Core &core) {
-  std::lock_guard<std::mutex> lock(core.registryMutex_);
   for (const HostClassRow &row : kHostClasses) {
     ClassEntry entry;
     entry.copy.name = row.name;
     entry.copy.superName = row.superName;
     entry.hostKind = row.kind;
-    core.classes_.push_back(std::move(entry));
-    core.classByName_[Lower(row.name)] = &core.classes_.back();
+    core.RegisterHostClass(std::move(entry));
   }
 }
 

@@ -1,6 +1,8 @@
 // Host objects: the 48-byte header and the class chain's data, constructors
 // base first, destructors derived first, lock counts split between the plug-in
 // and host code, host-class properties, and raised exceptions.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -46,26 +48,6 @@ void FinishDrop(Core &core, ObjectInfo *info, LockCount::Drop drop, const std::s
   }
 }
 
-// Stores `value` in a string property (made when `create`), taking the
-// property's own hold on it and giving up the one on the string it replaces.
-bool StoreStringProperty(Core &core, ObjectInfo *info, const std::string &name, REALstring value,
-                         bool create) {
-  REALstring old = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(core.objectsMutex_);
-    auto it = info->properties.find(Lower(name));
-    if (it == info->properties.end()) {
-      if (!create) return false;
-      it = info->properties.emplace(Lower(name), PropertyValue{true, nullptr, 0}).first;
-    }
-    if (!it->second.isString) return false;
-    if (value) core.StringOf(value)->locks.AddHostCode();
-    old = std::exchange(it->second.string, value);
-  }
-  if (old) core.UnlockString(old, true, "property release");
-  return true;
-}
-
 }  // namespace
 
 ObjectInfo *Core::InfoOf(REALobject object) const {
@@ -73,6 +55,25 @@ ObjectInfo *Core::InfoOf(REALobject object) const {
   std::lock_guard<std::mutex> lock(objectsMutex_);
   if (!liveObjects_.count(object)) return nullptr;
   return reinterpret_cast<ObjectHeader *>(object)->info;
+}
+
+// Stores `value` in a string property (made when `create`), taking the
+// property's own hold on it and giving up the one on the string it replaces.
+bool Core::StoreStringProperty(ObjectInfo *info, const std::string &name, REALstring value, bool create) {
+  REALstring old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(objectsMutex_);
+    auto it = info->properties.find(Lower(name));
+    if (it == info->properties.end()) {
+      if (!create) return false;
+      it = info->properties.emplace(Lower(name), PropertyValue{true, nullptr, 0}).first;
+    }
+    if (!it->second.isString) return false;
+    if (value) StringOf(value)->locks.AddHostCode();
+    old = std::exchange(it->second.string, value);
+  }
+  if (old) UnlockString(old, true, "property release");
+  return true;
 }
 
 bool Core::IsA(const ObjectInfo *info, std::string_view className) const {
@@ -243,13 +244,13 @@ bool Core::SetPropString(REALobject object, const char *name, REALstring value) 
     Fault(service + ": not a live string " + HandleText(value));
     return false;
   }
-  return StoreStringProperty(*this, info, name, value, false);
+  return StoreStringProperty(info, name, value, false);
 }
 
 bool Core::SetHostStringProperty(REALobject object, const std::string &name, REALstring value) {
   ObjectInfo *info = InfoOf(object);
   if (!info || info->chain.back()->hostKind == HostClassKind::None) return false;
-  return StoreStringProperty(*this, info, name, value, true);
+  return StoreStringProperty(info, name, value, true);
 }
 
 bool Core::SetPropInteger(REALobject object, const char *name, int64_t value) {
@@ -287,9 +288,47 @@ void Core::Raise(REALobject exception) {
     frame->raised = std::move(raised);
     return;
   }
-  std::lock_guard<std::mutex> lock(logMutex_);
-  raisedOutside_.push_back(frame && frame->core == this ? text + " (after the call had raised already)"
-                                                        : text);
+  logs.AddRaisedOutside(frame && frame->core == this ? text + " (after the call had raised already)" : text);
+}
+
+bool Core::SetHostIntegerProperty(REALobject object, const std::string &name, int64_t value) {
+  ObjectInfo *info = InfoOf(object);
+  if (!info || info->chain.back()->hostKind == HostClassKind::None) return false;
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  PropertyValue &slot = info->properties[Lower(name)];
+  if (slot.isString && slot.string) return false;
+  slot.isString = false;
+  slot.integer = value;
+  return true;
+}
+
+std::optional<int64_t> Core::IntegerProperty(REALobject object, const std::string &name) const {
+  ObjectInfo *info = InfoOf(object);
+  if (!info) return std::nullopt;
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  auto it = info->properties.find(Lower(name));
+  if (it == info->properties.end() || it->second.isString) return std::nullopt;
+  return it->second.integer;
+}
+
+void Core::SetFolder(REALobject item, const std::string &absolutePath) {
+  ObjectInfo *info = InfoOf(item);
+  if (!info) return;
+  struct stat st {};
+  const bool isDirectory = stat(absolutePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  info->folderPath = absolutePath;
+  info->folderIsDirectory = isDirectory;
+}
+
+size_t Core::LiveObjectCount() const {
+  std::lock_guard<std::mutex> lock(objectsMutex_);
+  return liveObjects_.size();
+}
+
+CFObjectData *WrapperDataOf(const ObjectInfo *info) {
+  if (info->chain.empty() || !SameName(info->chain.front()->copy.name, "CFObjectKQZ")) return nullptr;
+  return reinterpret_cast<CFObjectData *>(reinterpret_cast<char *>(info->header) + info->dataOffsets.front());
 }
 
 }  // namespace hostsim::detail

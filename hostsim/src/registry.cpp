@@ -54,6 +54,57 @@ const ClassEntry *Core::FindClass(std::string_view name) const {
   return it == classByName_.end() ? nullptr : it->second;
 }
 
+void Core::RegisterHostClass(ClassEntry entry) {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  const std::string key = Lower(entry.copy.name);
+  classes_.push_back(std::move(entry));
+  classByName_[key] = &classes_.back();
+}
+
+int Core::BeginLoad() {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  return ++currentLoad_;
+}
+
+std::vector<Registration> Core::Registrations() const {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  return registrations_;
+}
+
+std::vector<std::string> Core::RegistrationErrors() const {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  return registrationErrors_;
+}
+
+std::optional<int32_t> Core::PluginVersion() const {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  return pluginVersion_;
+}
+
+std::vector<ClassCopy> Core::SiblingClasses() const {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  std::vector<ClassCopy> out;
+  for (const ClassEntry &c : classes_) {
+    if (c.copy.sibling) out.push_back(c.copy);
+  }
+  return out;
+}
+
+std::optional<ClassCopy> Core::ClassNamed(std::string_view name) const {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  const ClassEntry *c = FindClass(name);
+  if (!c) return std::nullopt;
+  return c->copy;
+}
+
+std::optional<ModuleCopy> Core::ModuleNamed(std::string_view name) const {
+  std::lock_guard<std::mutex> lock(registryMutex_);
+  for (const ModuleCopy &m : modules_) {
+    if (SameName(m.name, name)) return m;
+  }
+  return std::nullopt;
+}
+
 void Core::RegisterPluginVersion(int32_t version) {
   std::lock_guard<std::mutex> lock(registryMutex_);
   pluginVersion_ = version;

@@ -11,13 +11,6 @@
 namespace hostsim::detail {
 namespace {
 
-struct CFObjectData {
-  const void *ref;
-  uint64_t reserved;
-  uint64_t tag;
-};
-static_assert(sizeof(CFObjectData) == 24, "CFObjectData layout");
-
 constexpr const char *kSubclasses[] = {
     "CFURLKQZ",
     "CFStringKQZ",
@@ -47,9 +40,7 @@ constexpr const char *kSubclasses[] = {
 };
 
 CFObjectData *DataOf(REALobject object) {
-  auto *header = reinterpret_cast<ObjectHeader *>(object);
-  return reinterpret_cast<CFObjectData *>(reinterpret_cast<char *>(object) +
-                                          header->info->dataOffsets.front());
+  return WrapperDataOf(reinterpret_cast<ObjectHeader *>(object)->info);
 }
 
 void CFObjectConstructor(REALobject object) {

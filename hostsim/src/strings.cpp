@@ -111,4 +111,9 @@ const void *Core::CopyCFString(REALstring s) {
   return CFStringCreateWithBytes(nullptr, bytes, length, enc, false);
 }
 
+size_t Core::LiveStringCount() const {
+  std::lock_guard<std::mutex> lock(stringsMutex_);
+  return liveStrings_.size();
+}
+
 }  // namespace hostsim::detail

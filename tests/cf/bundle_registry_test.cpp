@@ -41,6 +41,16 @@ TEST(BundleCreateTest, SameStandardizedUrlGivesTheLiveBundle) {
       CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.get(), kCFURLPOSIXPathStyle, false));
   Held<CFBundleRef> viaFileUrl(CFBundleCreate(nullptr, fileUrl.get()));
   EXPECT_EQ(viaFileUrl.get(), first.get());
+  // URL text keeps its dot segments and repeated slashes until the bundle
+  // standardizes the path, each time the same URL is asked again too.
+  const std::string text = "file://" + tree.root() + "//x/../A.bundle/./";
+  Held<CFStringRef> textString(NewString(text));
+  Held<CFURLRef> textUrl(CFURLCreateWithString(nullptr, textString.get(), nullptr));
+  ASSERT_TRUE(textUrl);
+  for (int ask = 0; ask < 2; ++ask) {
+    Held<CFBundleRef> viaText(CFBundleCreate(nullptr, textUrl.get()));
+    EXPECT_EQ(viaText.get(), first.get()) << "ask " << ask;
+  }
 }
 
 TEST(BundleCreateTest, BundleIsReadAfreshOnceTheLastOneDied) {

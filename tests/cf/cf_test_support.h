@@ -3,6 +3,7 @@
 #ifndef KQZ_TESTS_CF_TEST_SUPPORT_H
 #define KQZ_TESTS_CF_TEST_SUPPORT_H
 
+#include <CFStandIn/CFOwned.h>
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <string>
@@ -12,20 +13,7 @@ namespace cftest {
 
 // Releases a +1 reference when it goes out of scope.
 template <typename Ref>
-class Held {
- public:
-  explicit Held(Ref ref = nullptr) : ref_(ref) {}
-  ~Held() {
-    if (ref_ != nullptr) CFRelease(ref_);
-  }
-  Held(const Held &) = delete;
-  Held &operator=(const Held &) = delete;
-  Ref get() const { return ref_; }
-  explicit operator bool() const { return ref_ != nullptr; }
-
- private:
-  Ref ref_;
-};
+using Held = CFOwned<Ref>;
 
 inline std::u16string Units(CFStringRef string) {
   std::u16string units(size_t(CFStringGetLength(string)), u'\0');

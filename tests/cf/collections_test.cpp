@@ -164,6 +164,25 @@ TEST(Dictionary, CreateWithArraysAndNullCallbacks) {
   EXPECT_EQ(CFDictionaryGetCount(nullptr), 0);
 }
 
+// Keys whose hashes collide, or fill the table past several growths, are
+// still told apart by equality, before and after removals.
+TEST(Dictionary, CollidingAndManyKeysStayDistinct) {
+  for (const bool colliding : {true, false}) {
+    SCOPED_TRACE(colliding ? "every hash the same" : "plain pointer hashes");
+    CFDictionaryKeyCallBacks keyCallBacks{};
+    if (colliding) keyCallBacks.hash = [](const void *) -> CFHashCode { return 7; };
+    Held<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(nullptr, 0, &keyCallBacks, nullptr));
+    std::vector<int> keys(100);
+    for (int &key : keys) CFDictionarySetValue(dictionary.get(), &key, &key + 1);
+    for (size_t i = 0; i < keys.size(); i += 3) CFDictionaryRemoveValue(dictionary.get(), &keys[i]);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const void *expected = i % 3 == 0 ? nullptr : &keys[i] + 1;
+      ASSERT_EQ(CFDictionaryGetValue(dictionary.get(), &keys[i]), expected) << "key " << i;
+    }
+    EXPECT_EQ(CFDictionaryGetCount(dictionary.get()), 66);
+  }
+}
+
 TEST(Dictionary, ApplyFunctionVisitsInOrder) {
   const void *keys[] = {CFSTR("x"), CFSTR("y")};
   const void *values[] = {CFSTR("1"), CFSTR("2")};

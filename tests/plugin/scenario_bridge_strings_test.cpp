@@ -66,8 +66,42 @@ INSTANTIATE_TEST_SUITE_P(
                   false}),
     [](const ::testing::TestParamInfo<GuardCase> &info) { return std::string(info.param.name); });
 
+struct EncodinglessCase {
+  const char *name;
+  bool hostConverts;
+  int64_t conversions;
+};
+
+class WithoutEncodingService : public ::testing::TestWithParam<EncodinglessCase> {};
+
+// Without "REALGetStringEncoding" a path counts as Mac Roman (0), a known
+// encoding: the host is still asked to convert it before the byte path runs.
+TEST_P(WithoutEncodingService, TheHostIsStillAskedToConvert) {
+  const EncodinglessCase &c = GetParam();
+  BundleTree tree;
+  HostConfig config = HostConfig{}.withVersion(2015.0).lacks("REALGetStringEncoding");
+  if (!c.hostConverts) config.answersNull("REALGetStringCFString");
+  hostsim::Host host(config);
+  ASSERT_TRUE(host.load(KQZ_PLUGIN_PATH).ok);
+  hostsim::Object file = host.newFolderItem(tree.path().string());
+
+  hostsim::CallResult created = host.callGlobal("CreateBundleKQZ", {file});
+
+  EXPECT_TRUE(created.object) << created.error;
+  EXPECT_EQ(host.callCount("REALGetStringCFString"), c.conversions);
+  EXPECT_EQ(host.callCount("StringGetCString") > 0, !c.hostConverts) << "the byte path ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, WithoutEncodingService,
+                         ::testing::Values(EncodinglessCase{"HostConverts", true, 1},
+                                           EncodinglessCase{"HostAnswersNull", false, 2}),
+                         [](const ::testing::TestParamInfo<EncodinglessCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
 struct ThrowCase {
   const char *name;
+  double version;
   std::exception_ptr thrown;
   const char *debugEnv;
   const char *hostClass;
@@ -84,7 +118,7 @@ TEST_P(ThrowingStringService, EndsTheCallWithAHostExceptionAndNil) {
   options.pkgInfo = "APPLKQZ!";
   BundleTree tree(options);
   ScopedDebugEnv debug(c.debugEnv);
-  hostsim::Host host(HostConfig{}.withVersion(2015.0));
+  hostsim::Host host(HostConfig{}.withVersion(c.version));
   ASSERT_TRUE(host.load(KQZ_PLUGIN_PATH).ok);
   hostsim::Object file = host.newFolderItem(tree.path().string());
   hostsim::CallResult bundle = host.callGlobal("CreateBundleKQZ", {file});
@@ -112,15 +146,26 @@ INSTANTIATE_TEST_SUITE_P(
     Exceptions, ThrowingStringService,
     ::testing::Values(
         ThrowCase{"OutOfRange",
+                  2015.0,
                   std::make_exception_ptr(std::out_of_range("index")),
                   nullptr,
                   "OutOfBoundsException",
                   {}},
-        ThrowCase{"BadAlloc", std::make_exception_ptr(std::bad_alloc()), "1", "OutOfMemoryException", {}},
-        ThrowCase{"IntegerQuiet", std::make_exception_ptr(7), nullptr, "RuntimeException", {}},
+        ThrowCase{
+            "BadAlloc", 2015.0, std::make_exception_ptr(std::bad_alloc()), "1", "OutOfMemoryException", {}},
+        ThrowCase{"IntegerQuiet", 2015.0, std::make_exception_ptr(7), nullptr, "RuntimeException", {}},
         ThrowCase{"IntegerDebugging",
+                  2015.0,
                   std::make_exception_ptr(7),
                   "yes",
+                  "RuntimeException",
+                  {"KQZ Debug: Unnamed C++ Exception."}},
+        // A host that takes no modules has no "Debugging" property: the
+        // environment alone turns the switch on.
+        ThrowCase{"IntegerDebuggingWithoutModules",
+                  2012.0,
+                  std::make_exception_ptr(7),
+                  "1",
                   "RuntimeException",
                   {"KQZ Debug: Unnamed C++ Exception."}}),
     [](const ::testing::TestParamInfo<ThrowCase> &info) { return std::string(info.param.name); });

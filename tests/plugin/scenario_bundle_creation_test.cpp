@@ -213,13 +213,17 @@ TEST_F(BundleCreation, ByIdentifierFindsTheLiveBundleAndRetainsItOnce) {
   EXPECT_FALSE(host_->callGlobal("GetBundleWithIdentifierKQZ", {unknown}).object);
 }
 
-TEST_F(BundleCreation, AllBundlesIncludeTheLiveOne) {
+// The array is CoreFoundation's (+0): the wrapper's retain comes on top of
+// what CoreFoundation holds of an answer.
+TEST_F(BundleCreation, AllBundlesIncludeTheLiveOneTakenAtPlusZero) {
   Object made = host_.makeBundle(tree_);
   ASSERT_TRUE(made);
+  const CFIndex heldByCoreFoundation = CFGetRetainCount(CFBundleGetAllBundles());
   hostsim::CallResult all = host_->callGlobal("GetAllBundlesKQZ");
   ASSERT_TRUE(all.object);
   EXPECT_EQ(host_->className(all.object.get()), "CFArrayKQZ");
   auto array = host_.refOf<CFArrayRef>(all.object);
+  EXPECT_EQ(CFGetRetainCount(array), heldByCoreFoundation + 1);
   EXPECT_TRUE(CFArrayContainsValue(array, CFRangeMake(0, CFArrayGetCount(array)), host_->cfRef(made.get())));
 }
 

@@ -194,17 +194,20 @@ TEST_P(WrappedQueryTest, WrapsTheCoreFoundationAnswerAndAddsOnlyTheWrappersRetai
   CFTypeRef got = host_->cfRef(result.object.get());
   ASSERT_NE(got, nullptr);
   EXPECT_TRUE(CFEqual(got, expected));
-  if (q.owned) {
-    if (got != expected) {
-      EXPECT_EQ(CFGetRetainCount(got), 1) << "the method kept its own +1";
-    }
-    CFRelease(expected);
-  } else {
+  // A cached answer (the same object as the test's) counts the test's own
+  // retains; a fresh one only the wrapper's. Either way the method gave its
+  // own +1 back.
+  if (!q.owned) {
     EXPECT_EQ(got, expected);
-    EXPECT_EQ(CFGetRetainCount(got), expectedRetains + 1);
+  }
+  if (got == expected) {
+    EXPECT_EQ(CFGetRetainCount(got), expectedRetains + 1) << "the wrapper's retain alone is added";
     result.object.reset();
     EXPECT_EQ(CFGetRetainCount(expected), expectedRetains);
+  } else {
+    EXPECT_EQ(CFGetRetainCount(got), 1) << "the method kept its own +1";
   }
+  if (q.owned) CFRelease(expected);
   result = {};
   argObjects.clear();
   bundle.reset();

@@ -155,39 +155,45 @@ using M = ServiceMode;
 using P = Probe;
 
 const FaultCase kFaultCases[] = {
-    // Registration at load.
+    // Registration at load: a failing service costs its own step alone.
     {"REALGetRBVersion", M::Absent, P::Load, kModuleHost,
      "record 9 classes 1 extensions 2 modules 0 methods 6 asked 1"},
     {"REALGetRBVersion", M::AnswersNull, P::Load, kModuleHost,
      "record 9 classes 1 extensions 2 modules 0 methods 6 asked 1"},
-    {"REALGetRBVersion", M::Throws, P::Load, kModuleHost, nullptr},
+    {"REALGetRBVersion", M::Throws, P::Load, kModuleHost,
+     "record 9 classes 1 extensions 2 modules 0 methods 6 asked 1"},
     {"RegisterPluginVersion", M::Absent, P::Load, kModuleHost,
      "record - classes 1 extensions 0 modules 3 methods 0 asked 1"},
     {"RegisterPluginVersion", M::AnswersNull, P::Load, kModuleHost,
      "record - classes 1 extensions 0 modules 3 methods 0 asked 1"},
-    {"RegisterPluginVersion", M::Throws, P::Load, kModuleHost, nullptr},
+    {"RegisterPluginVersion", M::Throws, P::Load, kModuleHost,
+     "record - classes 1 extensions 0 modules 3 methods 0 asked 1"},
     {"PluginRegisterClass", M::Absent, P::Load, kModuleHost,
      "record 13 classes 0 extensions 0 modules 3 methods 0 asked 1"},
     {"PluginRegisterClass", M::AnswersNull, P::Load, kModuleHost,
      "record 13 classes 0 extensions 0 modules 3 methods 0 asked 1"},
-    {"PluginRegisterClass", M::Throws, P::Load, kModuleHost, nullptr},
+    {"PluginRegisterClass", M::Throws, P::Load, kModuleHost,
+     "record 13 classes 0 extensions 0 modules 3 methods 0 asked 1"},
     // Asked once per module while it is missing.
     {"PluginRegisterModule", M::Absent, P::Load, kModuleHost,
      "record 13 classes 1 extensions 0 modules 0 methods 0 asked 3"},
     {"PluginRegisterModule", M::AnswersNull, P::Load, kModuleHost,
      "record 13 classes 1 extensions 0 modules 0 methods 0 asked 1"},
-    {"PluginRegisterModule", M::Throws, P::Load, kModuleHost, nullptr},
+    {"PluginRegisterModule", M::Throws, P::Load, kModuleHost,
+     "record 13 classes 1 extensions 0 modules 0 methods 0 asked 1"},
     {"PluginRegisterClassExtension", M::Absent, P::Load, kOldHost,
      "record 9 classes 1 extensions 0 modules 0 methods 6 asked 2"},
     {"PluginRegisterClassExtension", M::AnswersNull, P::Load, kOldHost,
      "record 9 classes 1 extensions 0 modules 0 methods 6 asked 1"},
-    {"PluginRegisterClassExtension", M::Throws, P::Load, kOldHost, nullptr},
+    {"PluginRegisterClassExtension", M::Throws, P::Load, kOldHost,
+     "record 9 classes 1 extensions 0 modules 0 methods 6 asked 1"},
     // Asked once per global function while it is missing.
     {"PluginRegisterMethod", M::Absent, P::Load, kOldHost,
      "record 9 classes 1 extensions 2 modules 0 methods 0 asked 6"},
     {"PluginRegisterMethod", M::AnswersNull, P::Load, kOldHost,
      "record 9 classes 1 extensions 2 modules 0 methods 0 asked 1"},
-    {"PluginRegisterMethod", M::Throws, P::Load, kOldHost, nullptr},
+    {"PluginRegisterMethod", M::Throws, P::Load, kOldHost,
+     "record 9 classes 1 extensions 2 modules 0 methods 0 asked 1"},
 
     // A FolderItem's path into CoreFoundation.
     {"REALGetPropValueString", M::Absent, P::CreateFromFolder, kModuleHost, "nil"},

@@ -107,7 +107,7 @@ TEST_P(RegistrationByVersion, ReachesTheHostInOrderWithStampsAndFlags) {
   std::optional<hostsim::ClassCopy> bundle = host.findClass("CFBundleKQZ");
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->version, c.recordVersion);
-  EXPECT_EQ(bundle->dataSize % 16, 0);
+  EXPECT_EQ(bundle->dataSize, 0) << "the instance data is the base class's alone";
 
   for (const Registration &r : host.registrations()) {
     if (r.kind == RegistrationKind::ClassExtension) {
@@ -231,27 +231,40 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ThrowingCase {
   const char *service;
-  size_t arrivalsBefore;  // what reached the host before the throw
+  double version;
+  std::vector<std::string> arrivals;  // every step the throw does not belong to
+  int64_t calls;                      // of the throwing service: each step still tries
 };
+
+void PrintTo(const ThrowingCase &c, std::ostream *os) { *os << c.service; }
 
 class RegistrationWithThrowingServices : public ::testing::TestWithParam<ThrowingCase> {};
 
-// A service that throws at load must not unwind into the host.
-TEST_P(RegistrationWithThrowingServices, EndTheLoadQuietly) {
-  hostsim::Host host(
-      HostConfig{}.withVersion(2015.0).throwsValue(GetParam().service, std::runtime_error("load")));
+// A service that throws at one step costs that step alone and never unwinds
+// into the host.
+TEST_P(RegistrationWithThrowingServices, CostOnlyTheirOwnStep) {
+  const ThrowingCase &c = GetParam();
+  hostsim::Host host(HostConfig{}.withVersion(c.version).throwsValue(c.service, std::runtime_error("load")));
 
   hostsim::LoadResult loaded = host.load(KQZ_PLUGIN_PATH);
 
   EXPECT_TRUE(loaded.ok) << loaded.error;
-  EXPECT_EQ(host.registrations().size(), GetParam().arrivalsBefore);
+  EXPECT_EQ(Arrivals(host), c.arrivals);
+  EXPECT_EQ(host.callCount(c.service), c.calls);
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, RegistrationWithThrowingServices,
-                         ::testing::Values(ThrowingCase{"REALGetRBVersion", 0},
-                                           ThrowingCase{"RegisterPluginVersion", 0},
-                                           ThrowingCase{"PluginRegisterModule", 1},
-                                           ThrowingCase{"PluginRegisterClass", 3}));
+INSTANTIATE_TEST_SUITE_P(
+    Services, RegistrationWithThrowingServices,
+    ::testing::Values(
+        // No version read: the host counts as 0.0.
+        ThrowingCase{"REALGetRBVersion", 2015.0, OneByOneArrivals(9), 1},
+        ThrowingCase{"RegisterPluginVersion", 2015.0, Without(ModuleArrivals(13), "pluginVersion:"), 1},
+        ThrowingCase{"PluginRegisterModule", 2015.0, {"pluginVersion:13", "class:CFBundleKQZ"}, 3},
+        ThrowingCase{"PluginRegisterClass", 2015.0, Without(ModuleArrivals(13), "class:"), 1},
+        ThrowingCase{"PluginRegisterClassExtension", 2011.0, Without(OneByOneArrivals(9), "classExtension:"),
+                     2},
+        ThrowingCase{"PluginRegisterMethod", 2011.0, Without(OneByOneArrivals(9), "method:"), 6}),
+    [](const ::testing::TestParamInfo<ThrowingCase> &info) { return std::string(info.param.service); });
 
 struct AllocationCase {
   long at;  // the zeroed allocation of the load that fails

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "bridge/build_string.h"
-#include "bridge/string_bridge.h"
 #include "bridge/unicode_conversion.h"
 #include "frame/accessors.h"
 #include "support/frame_log_capture.h"
@@ -46,28 +45,63 @@ struct Utf32Case {
   std::vector<uint16_t> units;
 };
 
-class Utf32Conversion : public ::testing::TestWithParam<Utf32Case> {};
+class Utf32Points : public ::testing::TestWithParam<Utf32Case> {};
 
-TEST_P(Utf32Conversion, WritesUnitsAndAZero) {
+// Each case through every conversion this processor runs, alone and placed
+// at each point of a run of plain and astral text, so the cases fall at
+// every position of the vector steps and in the tail.
+TEST_P(Utf32Points, WritesUnitsAndAZero) {
   const Utf32Case &c = GetParam();
-  // Offset by one byte: points are read without an alignment assumption.
-  std::vector<unsigned char> bytes(4 * c.points.size() + 1);
-  if (!c.points.empty()) std::memcpy(bytes.data() + 1, c.points.data(), 4 * c.points.size());
-  std::vector<uint16_t> out(2 * c.points.size() + 1, 0xAAAA);
+  for (size_t lead = 0; lead <= 5; ++lead) {
+    std::vector<uint32_t> points;
+    std::vector<uint16_t> units;
+    for (size_t k = 0; k < lead; ++k) {
+      points.push_back(k % 2 == 0 ? 0x4E2D : 0x1F680);
+      if (k % 2 == 0) {
+        units.push_back(0x4E2D);
+      } else {
+        units.insert(units.end(), {0xD83D, 0xDE80});
+      }
+    }
+    points.insert(points.end(), c.points.begin(), c.points.end());
+    units.insert(units.end(), c.units.begin(), c.units.end());
+    for (const Utf32Conversion &conversion : Utf32Conversions()) {
+      SCOPED_TRACE(std::string(conversion.name) + ", after " + std::to_string(lead) + " points");
+      // Offset by one byte: points are read without an alignment assumption.
+      std::vector<unsigned char> bytes(4 * points.size() + 1);
+      if (!points.empty()) std::memcpy(bytes.data() + 1, points.data(), 4 * points.size());
+      std::vector<uint16_t> out(2 * points.size() + 1, 0xAAAA);
 
-  size_t written = ConvertUTF32ToUTF16(bytes.data() + 1, c.points.size(), out.data());
+      size_t written = conversion.convert(bytes.data() + 1, points.size(), out.data());
 
-  ASSERT_EQ(written, c.units.size());
-  EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + written), c.units);
-  EXPECT_EQ(out[written], 0);
+      ASSERT_EQ(written, units.size());
+      EXPECT_EQ(std::vector<uint16_t>(out.begin(), out.begin() + written), units);
+      EXPECT_EQ(out[written], 0);
+    }
+  }
+}
+
+TEST(Utf32Conversions, TheFastestServesConversion) {
+  ASSERT_FALSE(Utf32Conversions().empty());
+  EXPECT_STREQ(Utf32Conversions().back().name, "scalar");
+  const uint32_t points[] = {0x41, 0x1F600, 0x42, 0x43, 0x10437, 0x44};
+  uint16_t out[13];
+  EXPECT_EQ(ConvertUTF32ToUTF16(reinterpret_cast<const unsigned char *>(points), 6, out), 8u);
+  EXPECT_EQ(out[7], 0x44);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Points, Utf32Conversion,
-    ::testing::Values(Utf32Case{{0x41, 0xD800, 0x1F600, 0x110000}, {0x0041, 0xD83D, 0xDE00, 0xFFFD}},
-                      Utf32Case{{0xD7FF, 0xDFFF, 0xE000, 0xFFFF}, {0xD7FF, 0xE000, 0xFFFF}},
-                      Utf32Case{{0x10000, 0x10FFFF}, {0xD800, 0xDC00, 0xDBFF, 0xDFFF}},
-                      Utf32Case{{0xFFFFFFFF, 0}, {0xFFFD, 0}}, Utf32Case{{}, {}}));
+    Points, Utf32Points,
+    ::testing::Values(
+        Utf32Case{{0x41, 0xD800, 0x1F600, 0x110000}, {0x0041, 0xD83D, 0xDE00, 0xFFFD}},
+        Utf32Case{{0xD7FF, 0xDFFF, 0xE000, 0xFFFF}, {0xD7FF, 0xE000, 0xFFFF}},
+        Utf32Case{{0x10000, 0x10FFFF}, {0xD800, 0xDC00, 0xDBFF, 0xDFFF}},
+        Utf32Case{{0xFFFFFFFF, 0}, {0xFFFD, 0}}, Utf32Case{{}, {}},
+        // Whole steps of four: astral lanes in every pattern of a step.
+        Utf32Case{{0x10000, 0x41, 0x10FFFF, 0xFFFF, 0x42, 0x1F600, 0x1F601, 0x43},
+                  {0xD800, 0xDC00, 0x41, 0xDBFF, 0xDFFF, 0xFFFF, 0x42, 0xD83D, 0xDE00, 0xD83D, 0xDE01, 0x43}},
+        Utf32Case{{0x1F600, 0x1F600, 0x1F600, 0x1F600, 0x61, 0x62, 0x63, 0x64},
+                  {0xD83D, 0xDE00, 0xD83D, 0xDE00, 0xD83D, 0xDE00, 0xD83D, 0xDE00, 0x61, 0x62, 0x63, 0x64}}));
 
 // The service calls a build made, by name, in order.
 std::vector<std::string> ServiceNames(const hostsim::Host &host) {
@@ -125,12 +159,46 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{std::nan(""), "abc", enc::kUTF8, enc::kUTF8, kPlainBuild},
                       DispatchCase{0.0, "abc", 514, 514, kPlainBuild}));
 
+std::vector<unsigned char> Bytes(const void *data, size_t n) {
+  const auto *p = static_cast<const unsigned char *>(data);
+  return {p, p + n};
+}
+
+// The intermediate string as the host was handed it: its bytes, and the
+// encoding they were built with or given afterwards.
+struct Handed {
+  uint32_t encoding;
+  std::vector<unsigned char> bytes;
+  bool operator==(const Handed &o) const { return encoding == o.encoding && bytes == o.bytes; }
+};
+
+void PrintTo(const Handed &h, std::ostream *os) {
+  *os << "encoding 0x" << std::hex << h.encoding << ", bytes";
+  for (unsigned char b : h.bytes) *os << " " << static_cast<int>(b);
+}
+
+// Newer hosts build with the encoding; older ones build, then set it.
+Handed FirstHanded(const hostsim::Host &host) {
+  Handed handed{0, {}};
+  for (const ServiceCall &call : host.calls()) {
+    if (call.service == "REALBuildStringWithEncoding")
+      return {call.encoding, Bytes(call.text.data(), call.text.size())};
+    if (call.service == "REALBuildString") handed.bytes = Bytes(call.text.data(), call.text.size());
+    if (call.service == "REALSetStringEncoding") {
+      handed.encoding = call.encoding;
+      return handed;
+    }
+  }
+  return handed;
+}
+
 struct UnicodeCase {
   double version;
   std::vector<unsigned char> bytes;
   uint32_t encoding;
   std::string utf8;
   std::vector<std::string> services;
+  Handed handed;
 };
 
 class UnicodePaths : public ::testing::TestWithParam<UnicodeCase> {};
@@ -145,17 +213,15 @@ TEST_P(UnicodePaths, EndAsUTF8AndReleaseTheIntermediate) {
   EXPECT_EQ(unit.host().stringEncoding(r.s), enc::kUTF8);
   EXPECT_EQ(unit.host().stringBytes(r.s), c.utf8);
   EXPECT_EQ(ServiceNames(unit.host()), c.services);
+  EXPECT_EQ(FirstHanded(unit.host()), c.handed);
   EXPECT_EQ(unit.host().liveStringCount(), before + 1) << "only the result is left";
-}
-
-std::vector<unsigned char> Bytes(const void *data, size_t n) {
-  const auto *p = static_cast<const unsigned char *>(data);
-  return {p, p + n};
 }
 
 const uint16_t kUtf16Text[] = {0x0048, 0x00E9, 0xD83D, 0xDE00};  // "Hé😀"
 const uint32_t kUtf32Text[] = {0x48, 0xE9, 0x1F600};
 const uint32_t kUtf32WithOddTail[] = {0x48, 0x7A7A};  // 6 bytes used: "H" and two ignored bytes
+const char kUtf8Text[] = "H\xC3\xA9\xF0\x9F\x98\x80";
+const Handed kAsUtf16{enc::kUTF16, Bytes(kUtf16Text, 8)};
 const std::vector<std::string> kModernUTF16 = {"REALBuildStringWithEncoding", "REALConvertString",
                                                "REALUnlockString"};
 const std::vector<std::string> kOldUTF16 = {"REALBuildString", "REALSetStringEncoding", "REALConvertString",
@@ -164,12 +230,24 @@ const std::vector<std::string> kOldUTF16 = {"REALBuildString", "REALSetStringEnc
 INSTANTIATE_TEST_SUITE_P(
     Paths, UnicodePaths,
     ::testing::Values(
-        UnicodeCase{2012.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
-        UnicodeCase{2011.0, Bytes(kUtf16Text, 8), enc::kUTF16, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
-        UnicodeCase{2013.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
-        UnicodeCase{2012.99, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kModernUTF16},
-        UnicodeCase{2011.0, Bytes(kUtf32Text, 12), enc::kUTF32, "H\xC3\xA9\xF0\x9F\x98\x80", kOldUTF16},
-        UnicodeCase{2012.5, Bytes(kUtf32WithOddTail, 6), enc::kUTF32, "H", kModernUTF16}));
+        UnicodeCase{2012.0, Bytes(kUtf16Text, 8), enc::kUTF16, kUtf8Text, kModernUTF16, kAsUtf16},
+        UnicodeCase{2011.0, Bytes(kUtf16Text, 8), enc::kUTF16, kUtf8Text, kOldUTF16, kAsUtf16},
+        // From 2013.0 the host is handed the UTF-32 text whole; before, the
+        // units converted here.
+        UnicodeCase{2013.0,
+                    Bytes(kUtf32Text, 12),
+                    enc::kUTF32,
+                    kUtf8Text,
+                    kModernUTF16,
+                    {enc::kUTF32, Bytes(kUtf32Text, 12)}},
+        UnicodeCase{2012.99, Bytes(kUtf32Text, 12), enc::kUTF32, kUtf8Text, kModernUTF16, kAsUtf16},
+        UnicodeCase{2011.0, Bytes(kUtf32Text, 12), enc::kUTF32, kUtf8Text, kOldUTF16, kAsUtf16},
+        UnicodeCase{2012.5,
+                    Bytes(kUtf32WithOddTail, 6),
+                    enc::kUTF32,
+                    "H",
+                    kModernUTF16,
+                    {enc::kUTF16, Bytes(kUtf16Text, 2)}}));
 
 TEST(Utf32Path, OlderHostsGetTheConvertedUnitsWithTheirByteCount) {
   FrameUnitHost unit(2012.5);

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "bridge/build_string.h"
 #include "bridge/exception_translation.h"
-#include "bridge/exceptions.h"
-#include "bridge/string_bridge.h"
+#include "bridge/raise_exception.h"
 #include "support/frame_log_capture.h"
 #include "support/frame_unit_host.h"
 

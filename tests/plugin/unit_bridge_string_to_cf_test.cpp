@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge/string_bridge.h"
+#include "bridge/string_to_cf.h"
 #include "support/frame_unit_host.h"
 
 namespace {
@@ -84,6 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Windows1252KeepsItsEncoding", 2015.0, false, "\x80", enc::kWindowsLatin1, 2, true,
                  u"\u20AC"},
         PathCase{"MacRoman", 2015.0, false, "\xE9\x83", enc::kMacRoman, 2, true, u"\u00C8\u00C9"},
+        // Values the host's list does not name reach CoreFoundation as they are.
+        PathCase{"UnlistedUtf16BigEndianKeepsItsEncoding", 2015.0, false, std::string("\0a\0b", 4),
+                 kCFStringEncodingUTF16BE, 2, true, u"ab"},
+        PathCase{"UnlistedUtf32LittleEndianKeepsItsEncoding", 2015.0, false, std::string("c\0\0\0", 4),
+                 kCFStringEncodingUTF32LE, 2, true, u"c"},
         PathCase{"EmptyText", 2015.0, false, "", enc::kUTF8, 2, true, u""}),
     [](const ::testing::TestParamInfo<PathCase> &info) { return std::string(info.param.name); });
 
@@ -101,6 +106,19 @@ TEST(RBString2CFString, TheUsualPathIsTwoHostCalls) {
     EXPECT_EQ(services, (std::vector<std::string>{"REALGetStringEncoding", "REALGetStringCFString"}))
         << "host version " << version;
   }
+}
+
+// An encoding CoreFoundation does not decode is still handed to it, which
+// refuses it: the plug-in puts no encoding of its own in its place.
+TEST(RBString2CFString, AnEncodingCoreFoundationLacksIsRefusedByIt) {
+  constexpr uint32_t kKOI8R = 0x0A02;
+  FrameUnitHost unit(2015.0, HostConfig{}.answersNull("REALGetStringCFString"));
+  hostsim::String s = unit.host().newString("abc", kKOI8R);
+  const long creations = CFStandInCallCount("CFStringCreateWithBytes");
+
+  EXPECT_EQ(RBString2CFString(s.get()), nullptr);
+
+  EXPECT_EQ(CFStandInCallCount("CFStringCreateWithBytes"), creations + 1);
 }
 
 TEST(RBString2CFString, UndecodableBytesGiveNullAndLeaveTheLocksAsTheyWere) {

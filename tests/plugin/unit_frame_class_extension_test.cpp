@@ -206,14 +206,22 @@ TEST_P(RecordHosts, RegisterTheExtensionRecordItselfStamped) {
 INSTANTIATE_TEST_SUITE_P(Versions, RecordHosts,
                          ::testing::Values(0.0, 2012.0, 2012.99, 3000.0, 3100.5, std::nan("")));
 
-// No method list to build from (none, a negative count, a null list with a
-// count): nothing is allocated, logged or registered, and nothing is read.
-TEST_F(ExtensionRegistration, AModuleHostRegistersNothingForAnEmptyExtension) {
+// Nothing to build a method from. A count of 0 allocates nothing; a negative
+// count, or a null list with a count, holds no method: the record is
+// allocated (and released), the method warning logged, and the list never read.
+TEST_F(ExtensionRegistration, AModuleHostRegistersNothingForAnExtensionWithoutMethods) {
   struct Empty {
     int64_t count;
     bool nullList;
+    long allocations;
+    std::vector<std::string> messages;
   };
-  for (Empty empty : {Empty{0, false}, Empty{-1, false}, Empty{INT64_MIN, false}, Empty{3, true}}) {
+  const std::vector<std::string> warned = {
+      "KQZ Debug: Warning: Failed to allocate memory for method definitions."};
+  const Empty cases[] = {
+      {0, false, 0, {}}, {-1, false, 1, warned}, {INT64_MIN, false, 1, warned}, {3, true, 1, warned}};
+  for (const Empty &empty : cases) {
+    SCOPED_TRACE("count " + std::to_string(empty.count) + (empty.nullList ? ", null list" : ""));
     FrameUnitHost unit(2013.0);
     FrameLogCapture log;
     TestExtension ext("Application", empty.count);
@@ -222,10 +230,11 @@ TEST_F(ExtensionRegistration, AModuleHostRegistersNothingForAnEmptyExtension) {
 
     MyREALRegisterClassExtension(&ext.record);
 
-    EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 0) << empty.count;
-    EXPECT_EQ(unit.host().callCount("PluginRegisterClassExtension"), 0) << empty.count;
-    EXPECT_EQ(CFStandInAllocationCount(), allocations) << "nothing is allocated, count " << empty.count;
-    EXPECT_TRUE(log.messages().empty()) << empty.count;
+    EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 0);
+    EXPECT_EQ(unit.host().callCount("PluginRegisterClassExtension"), 0);
+    EXPECT_EQ(CFStandInAllocationCount() - allocations, empty.allocations);
+    EXPECT_EQ(log.messages(), empty.messages);
+    EXPECT_EQ(NewModule, nullptr) << "a module never registered is released";
   }
 }
 
@@ -243,6 +252,29 @@ TEST_F(ExtensionRegistration, ARecordWithoutFunctionsLogsTheMethodWarning) {
   EXPECT_EQ(log.messages(), std::vector<std::string>{
                                 "KQZ Debug: Warning: Failed to allocate memory for method definitions."});
   EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 0);
+}
+
+// A setter whose splice was cut before its blank: the extension fails,
+// logged, its texts and method array released, nothing registered.
+TEST_F(ExtensionRegistration, ASetterCutBeforeItsBlankFailsTheWholeExtension) {
+  FrameUnitHost unit(2015.0);
+  FrameLogCapture log;
+  const std::string declaration = As(995) + " as X";
+  REALmethodDefinition methods[2] = {
+      {Proc(GetterOne), nullptr, "First as Integer", 0x4, 0, nullptr},
+      {nullptr, Proc(SetterTwo), declaration.c_str(), 0x4, 0, nullptr},
+  };
+  REALclassDefinition record = {};
+  record.name = "Application";
+  record.methods = methods;
+  record.methodCount = 2;
+
+  MyREALRegisterClassExtension(&record);
+
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"KQZ Debug: Error: Keine Klammer in der Deklaration " +
+                                                     As(995) + "(ex"});
+  EXPECT_EQ(unit.host().callCount("PluginRegisterModule"), 0);
+  EXPECT_EQ(NewModule, nullptr) << "the half-built module is released";
 }
 
 struct AllocationFailure {

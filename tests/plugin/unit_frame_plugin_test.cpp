@@ -10,8 +10,9 @@
 #include "frame/debug_switch.h"
 #include "frame/host_version.h"
 #include "frame/log.h"
-#include "frame/plugin_main.h"
 #include "frame/state.h"
+#include "plugin/globals_module.h"
+#include "plugin/plugin_main.h"
 #include "support/frame_log_capture.h"
 #include "support/frame_unit_host.h"
 

@@ -3,9 +3,8 @@
 #ifndef CFSTANDIN_PLATFORM_H
 #define CFSTANDIN_PLATFORM_H
 
-#include <stddef.h>
-
 #include <CoreFoundation/CFBase.h>
+#include <stddef.h>
 
 CF_EXTERN_C_BEGIN
 

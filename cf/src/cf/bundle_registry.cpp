@@ -12,6 +12,7 @@
 #include "array_adopt.h"
 #include "bundle_files.h"
 #include "bundle_object.h"
+#include "file_paths.h"
 
 namespace cfstandin::bundle {
 namespace {
@@ -164,6 +165,10 @@ CFTypeID CFBundleGetTypeID(void) {
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
   CFSTANDIN_COUNT_CALL();
   UncountedScope quiet;
+  // The URL keeps its standardized path: a bundle asked for again by the same
+  // URL is found without any path work.
+  if (const std::string *standard = cfstandin::StandardFileSystemPath(bundleURL))
+    return bundle::BundleForPath(*standard);
   std::optional<std::string> path = bundle::PathOfUrl(bundleURL);
   if (!path) return nullptr;
   return bundle::BundleForPath(bundle::StandardizePath(*path));

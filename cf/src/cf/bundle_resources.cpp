@@ -4,6 +4,7 @@
 #include "bundle_resources.h"
 
 #include <CoreFoundation/CFBundle.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -55,8 +56,13 @@ std::optional<std::vector<std::string>> CheckedFolders(const Bundle &bundle, CFS
   return FoldersFor(bundle, name);
 }
 
-CFURLRef UrlOfFile(const std::optional<std::string> &path) {
-  return path ? MakeFileUrl(*path, IsDirectory(*path)) : nullptr;
+// The URL of the first resource found, told whether it is a directory by the
+// look-up itself: each candidate is asked about once.
+CFURLRef UrlOfResource(const Bundle &bundle, const ResourceQuery &query,
+                       const std::vector<std::string> &folders) {
+  bool isDirectory = false;
+  const std::optional<std::string> path = FindResource(bundle, query, folders, &isDirectory);
+  return path ? MakeFileUrl(*path, isDirectory) : nullptr;
 }
 
 CFArrayRef ArrayOfFiles(const std::vector<std::string> &paths) {
@@ -76,9 +82,9 @@ CFURLRef CopyResourceUrl(CFBundleRef ref, CFStringRef name, CFStringRef type, CF
   UncountedScope quiet;
   std::optional<ResourceQuery> query = CheckedQuery(name, type, subdir, true);
   if (!query) return nullptr;
-  if (localization == nullptr) return UrlOfFile(FindResource(*bundle, *query, bundle->localizations()));
+  if (localization == nullptr) return UrlOfResource(*bundle, *query, bundle->localizations());
   std::optional<std::vector<std::string>> folders = CheckedFolders(*bundle, *localization);
-  return folders ? UrlOfFile(FindResource(*bundle, *query, *folders)) : nullptr;
+  return folders ? UrlOfResource(*bundle, *query, *folders) : nullptr;
 }
 
 CFArrayRef CopyResourceUrls(CFBundleRef ref, CFStringRef type, CFStringRef subdir,
@@ -107,11 +113,15 @@ std::vector<std::string> SearchDirectories(const Bundle &bundle, const std::stri
 }
 
 std::optional<std::string> FindResource(const Bundle &bundle, const ResourceQuery &query,
-                                        const std::vector<std::string> &folders) {
+                                        const std::vector<std::string> &folders, bool *isDirectory) {
   const std::string file = FileName(query.name, query.type);
   for (const std::string &directory : SearchDirectories(bundle, query.subdir, folders)) {
     const std::string path = JoinPath(directory, file);
-    if (IsRegularFile(path) || IsDirectory(path)) return path;
+    // One stat per candidate: a file system call costs more than all the rest.
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode))) continue;
+    if (isDirectory != nullptr) *isDirectory = S_ISDIR(info.st_mode);
+    return path;
   }
   return std::nullopt;
 }

@@ -22,9 +22,10 @@ struct ResourceQuery {
 std::vector<std::string> SearchDirectories(const Bundle &bundle, const std::string &subdir,
                                            const std::vector<std::string> &folders);
 
-// The path of the first existing file; nothing when none.
+// The path of the first existing file or directory; nothing when none.
+// `isDirectory`, when given, tells which it is.
 std::optional<std::string> FindResource(const Bundle &bundle, const ResourceQuery &query,
-                                        const std::vector<std::string> &folders);
+                                        const std::vector<std::string> &folders, bool *isDirectory = nullptr);
 
 // Every entry whose extension is the query's type (any when ""), .lproj folders
 // left out; a name found in an earlier directory hides later ones.

@@ -2,7 +2,7 @@
 // key callbacks' hash and equality (kCFType: CFHash and CFEqual).
 #include <CoreFoundation/CFDictionary.h>
 
-#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "runtime.h"
@@ -48,19 +48,25 @@ class Dictionary final : public Object {
   const std::vector<Entry> &entries() const { return entries_; }
 
   // The index of `key`'s entry, or -1.
-  long Find(const void *key) const {
-    const CFHashCode hash = HashKey(key);
-    const auto range = index_.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it) {
-      if (SameKey(entries_[it->second].key, key)) return long(it->second);
+  long Find(const void *key) const { return Find(key, HashKey(key)); }
+  // The same with the key's hash already at hand.
+  long Find(const void *key, CFHashCode hash) const {
+    if (slots_.empty()) return -1;
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Spread(hash) & mask;; i = (i + 1) & mask) {
+      const size_t slot = slots_[i];
+      if (slot == 0) return -1;
+      const Entry &entry = entries_[slot - 1];
+      if (entry.hash == hash && SameKey(entry.key, key)) return long(slot - 1);
     }
-    return -1;
   }
 
   enum class Mode { kSet, kAdd, kReplace };
   void Put(const void *key, const void *value, Mode mode) {
     if (!AcceptsKey(key)) return;
-    const long found = Find(key);
+    // Hashed once: a string key's hash reads every unit.
+    const CFHashCode hash = HashKey(key);
+    const long found = Find(key, hash);
     if (found >= 0) {
       if (mode == Mode::kAdd) return;
       Entry &entry = entries_[size_t(found)];
@@ -70,9 +76,12 @@ class Dictionary final : public Object {
       return;
     }
     if (mode == Mode::kReplace) return;
-    const CFHashCode hash = HashKey(key);
     entries_.push_back(Entry{HoldKey(key), HoldValue(value), hash});
-    index_.emplace(hash, entries_.size() - 1);
+    if (2 * entries_.size() > slots_.size()) {
+      Reindex();
+    } else {
+      Place(entries_.size() - 1);
+    }
   }
 
   void Remove(const void *key) {
@@ -88,7 +97,7 @@ class Dictionary final : public Object {
   void RemoveAll() {
     std::vector<Entry> entries;
     entries.swap(entries_);
-    index_.clear();
+    slots_.clear();
     for (const Entry &entry : entries) {
       DropKey(entry.key);
       DropValue(entry.value);
@@ -122,16 +131,38 @@ class Dictionary final : public Object {
   const void *HoldValue(const void *value) const { return cfstandin::HoldValue(valueCallBacks_, value); }
   void DropKey(const void *key) const { cfstandin::DropValue(keyCallBacks_, key); }
   void DropValue(const void *value) const { cfstandin::DropValue(valueCallBacks_, value); }
+  // Hashes of pointers and small numbers differ in their high or low bits
+  // only: mixed, so that the low bits that pick a slot differ too.
+  static size_t Spread(CFHashCode hash) {
+    uint64_t h = hash;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return size_t(h);
+  }
+  // Puts entry `position` in the first free slot from its hash's.
+  void Place(size_t position) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = Spread(entries_[position].hash) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = position + 1;
+  }
+  // Slots for every entry again, at least twice as many as entries.
   void Reindex() {
-    index_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) index_.emplace(entries_[i].hash, i);
+    size_t size = 8;
+    while (size < 2 * entries_.size()) size *= 2;
+    slots_.assign(size, 0);
+    for (size_t i = 0; i < entries_.size(); ++i) Place(i);
   }
 
   const CFDictionaryKeyCallBacks keyCallBacks_;
   const CFDictionaryValueCallBacks valueCallBacks_;
   const bool mutable_;
   std::vector<Entry> entries_;
-  std::unordered_multimap<CFHashCode, size_t> index_;
+  // The entries by hash: open addressing with linear probing, each slot an
+  // entry's position + 1 (0 is free), a power of two in size and never more
+  // than half full. One array, where a hash map allocated a node per key.
+  std::vector<size_t> slots_;
 };
 
 Dictionary *AsDictionary(CFTypeRef ref) { return AsKind<Dictionary>(ref, DictionaryTypeID()); }

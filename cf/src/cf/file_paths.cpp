@@ -8,22 +8,25 @@
 
 namespace cfstandin {
 
+// One pass, writing into the result: a ".." drops the last component written.
 std::string NormalizeAbsolutePath(const std::string &absolutePath) {
-  std::vector<std::string> components;
+  std::string path;
+  path.reserve(absolutePath.size());
+  const size_t size = absolutePath.size();
   size_t start = 0;
-  while (start <= absolutePath.size()) {
+  while (start <= size) {
     size_t end = absolutePath.find('/', start);
-    if (end == std::string::npos) end = absolutePath.size();
-    const std::string component = absolutePath.substr(start, end - start);
-    if (component == "..") {
-      if (!components.empty()) components.pop_back();
-    } else if (!component.empty() && component != ".") {
-      components.push_back(component);
+    if (end == std::string::npos) end = size;
+    const size_t length = end - start;
+    const char *component = absolutePath.data() + start;
+    if (length == 2 && component[0] == '.' && component[1] == '.') {
+      if (!path.empty()) path.resize(path.rfind('/'));
+    } else if (length > 0 && !(length == 1 && component[0] == '.')) {
+      path += '/';
+      path.append(component, length);
     }
     start = end + 1;
   }
-  std::string path;
-  for (const std::string &component : components) path += "/" + component;
   return path.empty() ? "/" : path;
 }
 

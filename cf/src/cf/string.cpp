@@ -41,12 +41,35 @@ CFStringRef NewString(std::u16string units) {
   return static_cast<CFStringRef>(ToRef(new String(std::move(units))));
 }
 
+namespace {
+
+// UTF-8 text that is all ASCII is its own units: widened in one pass, without
+// the decoder's work per byte. Keys, values and paths of property lists and
+// bundles nearly always are. False (and `units` empty) otherwise.
+// One loop that both widens and tests, so the compiler can make it vector-wide.
+bool WidenAscii(const UInt8 *bytes, size_t count, std::u16string *units) {
+  units->resize(count);
+  char16_t *out = units->data();
+  UInt8 any = 0;
+  for (size_t i = 0; i < count; ++i) {
+    any |= bytes[i];
+    out[i] = bytes[i];
+  }
+  if (any < 0x80) return true;
+  units->clear();
+  return false;
+}
+
+bool DecodeUtf8Text(const UInt8 *bytes, size_t count, bool external, std::u16string *units) {
+  return WidenAscii(bytes, count, units) || DecodeBytes(bytes, count, kCFStringEncodingUTF8, external, units);
+}
+
+}  // namespace
+
 CFStringRef NewStringFromUtf8(std::string_view text) {
   std::u16string units;
-  if (!DecodeBytes(reinterpret_cast<const UInt8 *>(text.data()), text.size(), kCFStringEncodingUTF8, false,
-                   &units)) {
+  if (!DecodeUtf8Text(reinterpret_cast<const UInt8 *>(text.data()), text.size(), false, &units))
     return nullptr;
-  }
   return NewString(std::move(units));
 }
 
@@ -55,6 +78,14 @@ bool Utf8Of(CFStringRef ref, std::string *out) {
   const String *string = AsString(ref);
   if (string == nullptr) return false;
   const std::u16string &units = string->units();
+  // ASCII units are their own UTF-8 bytes: narrowed in one pass, not measured
+  // and encoded by the general encoder (names, types and paths nearly always are).
+  char16_t any = 0;
+  for (char16_t unit : units) any |= unit;
+  if (any < 0x80) {
+    out->assign(units.begin(), units.end());
+    return true;
+  }
   const EncodeResult measure =
       EncodeUnits(units.data(), units.size(), kCFStringEncodingUTF8, 0, false, nullptr, 0);
   if (measure.unitsConverted != CFIndex(units.size())) return false;
@@ -136,9 +167,11 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8 *bytes, CFIndex 
   CFSTANDIN_COUNT_CALL();
   if (numBytes < 0 || (bytes == nullptr && numBytes > 0)) return nullptr;
   std::u16string units;
-  if (!cfstandin::DecodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation != 0, &units)) {
-    return nullptr;
-  }
+  const bool decoded =
+      encoding == kCFStringEncodingUTF8
+          ? cfstandin::DecodeUtf8Text(bytes, size_t(numBytes), isExternalRepresentation != 0, &units)
+          : cfstandin::DecodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation != 0, &units);
+  if (!decoded) return nullptr;
   return cfstandin::NewString(std::move(units));
 }
 

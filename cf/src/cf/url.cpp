@@ -1,9 +1,11 @@
 // CFURL: a validated URL string with an optional base, file-system paths
 // turned into escaped absolute file:// URLs and back.
 #include <CoreFoundation/CFURL.h>
+#include <limits.h>
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
 #include "file_paths.h"
 #include "runtime.h"
@@ -12,6 +14,9 @@
 
 namespace cfstandin {
 namespace {
+
+std::string FileSystemPath(const UrlParts &parts);
+bool IsLocalFile(const UrlParts &parts);
 
 CFTypeID UrlTypeID() {
   static const CFTypeID id = RegisterType("CFURL");
@@ -41,6 +46,23 @@ class Url final : public Object {
     return ResolveUrl(base->Absolute(), parts_);
   }
 
+  // The absolute file-system path in normal form, or nothing when the URL
+  // names no local file or its path is relative. Made on first use and kept:
+  // a URL and its bases never change, and a bundle look-up asks for it on
+  // every call, so a repeated look-up does no unescaping or normalizing.
+  const std::optional<std::string> &StandardPath() const {
+    std::call_once(standardPathOnce_, [this] {
+      const UrlParts absolute = Absolute();
+      if (!IsLocalFile(absolute)) return;
+      const std::string path = FileSystemPath(absolute);
+      if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos ||
+          path.size() > PATH_MAX)
+        return;
+      standardPath_ = NormalizeAbsolutePath(path);
+    });
+    return standardPath_;
+  }
+
   bool Equals(const Object &other) const override {
     const Url &that = static_cast<const Url &>(other);
     if (text_ != that.text_) return false;
@@ -58,6 +80,8 @@ class Url final : public Object {
   const UrlParts parts_;
   const Owned<CFStringRef> string_;
   const CFURLRef base_;
+  mutable std::once_flag standardPathOnce_;
+  mutable std::optional<std::string> standardPath_;
 };
 
 const Url *AsUrl(CFTypeRef ref) { return AsKind<const Url>(ref, UrlTypeID()); }
@@ -85,7 +109,14 @@ CFURLRef NewFileUrl(const std::string &pathBytes, bool isDirectory) {
       pathBytes[0] == '/' ? pathBytes : WorkingDirectory().value_or(std::string()) + "/" + pathBytes;
   std::string path = NormalizeAbsolutePath(absolute);
   if (isDirectory && path != "/") path += "/";
-  return NewUrl("file://" + EscapePath(path, true), nullptr);
+  // The parts of "file://" and an escaped absolute path are known (escaping
+  // leaves no "?", "#" or bracket): the text just made is not parsed again.
+  UrlParts parts;
+  parts.scheme = "file";
+  parts.authority = std::string();
+  parts.path = EscapePath(path, true);
+  std::string text = "file://" + parts.path;
+  return static_cast<CFURLRef>(ToRef(new Url(std::move(text), std::move(parts), nullptr)));
 }
 
 // The unescaped path of a URL, without a trailing slash except for "/".
@@ -110,6 +141,14 @@ std::string LastComponent(const std::string &escapedPath) {
 }
 
 }  // namespace
+
+const std::string *StandardFileSystemPath(CFURLRef url) {
+  const Url *object = AsUrl(url);
+  if (object == nullptr) return nullptr;
+  const std::optional<std::string> &path = object->StandardPath();
+  return path ? &*path : nullptr;
+}
+
 }  // namespace cfstandin
 
 using cfstandin::AsUrl;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "frame/log.h"
+#include "frame/debug_switch.h"
 #include "frame/state.h"
 #include "hostsim/host.h"
 

@@ -1,273 +1,91 @@
-// Recursive-descent JSON reader (RFC 8259), strict: no trailing commas, no
-// comments, escapes decoded to UTF-8 (surrogate pairs joined).
+// The reader behind testjson::Parse: nlohmann-json's strict parser (RFC 8259:
+// no trailing commas, no comments, UTF-8 checked, escapes decoded), read through
+// its event interface so that the tree keeps each number as written and every
+// member in document order, a repeated key included.
 #include "json.h"
 
-#include <cstdlib>
-#include <stdexcept>
+#include <nlohmann/json.hpp>
 
 namespace testjson {
 namespace {
 
-class Reader {
- public:
-  explicit Reader(const std::string &text) : text_(text) {}
+using Events = nlohmann::json_sax<nlohmann::json>;
 
-  Json Document() {
-    Json value = ReadValue();
-    SkipSpace();
-    if (pos_ != text_.size()) Fail("trailing text");
-    return value;
+class TreeBuilder : public Events {
+ public:
+  Json root;
+  std::string error;
+
+  bool null() override { return Add(Json()); }
+  bool boolean(bool value) override {
+    Json json;
+    json.kind = Json::Kind::kBool;
+    json.boolean = value;
+    return Add(std::move(json));
+  }
+  bool number_integer(number_integer_t value) override {
+    return Number(double(value), std::to_string(value));
+  }
+  bool number_unsigned(number_unsigned_t value) override {
+    return Number(double(value), std::to_string(value));
+  }
+  bool number_float(number_float_t value, const string_t &text) override { return Number(value, text); }
+  bool string(string_t &value) override {
+    Json json;
+    json.kind = Json::Kind::kString;
+    json.text = std::move(value);
+    return Add(std::move(json));
+  }
+  bool binary(binary_t &) override { return false; }  // only the binary formats have it
+  bool start_object(std::size_t) override { return Open(Json::Kind::kObject); }
+  bool key(string_t &value) override {
+    keys_.back() = std::move(value);
+    return true;
+  }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(Json::Kind::kArray); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &e) override {
+    error = e.what();  // names the byte offset
+    return false;
   }
 
  private:
-  [[noreturn]] void Fail(const std::string &what) const {
-    throw std::runtime_error(what + " at offset " + std::to_string(pos_));
+  bool Number(double value, std::string text) {
+    Json json;
+    json.kind = Json::Kind::kNumber;
+    json.number = value;
+    json.numberText = std::move(text);
+    return Add(std::move(json));
   }
 
-  void SkipSpace() {
-    while (pos_ < text_.size() &&
-           (text_[pos_] == ' ' || text_[pos_] == '\n' || text_[pos_] == '\r' || text_[pos_] == '\t')) {
-      ++pos_;
-    }
+  bool Open(Json::Kind kind) {
+    open_.emplace_back();
+    open_.back().kind = kind;
+    keys_.emplace_back();
+    return true;
   }
 
-  char Peek() {
-    SkipSpace();
-    if (pos_ >= text_.size()) Fail("unexpected end");
-    return text_[pos_];
+  bool Close() {
+    Json done = std::move(open_.back());
+    open_.pop_back();
+    keys_.pop_back();
+    return Add(std::move(done));
   }
 
-  void Expect(char c) {
-    if (Peek() != c) Fail(std::string("expected '") + c + "'");
-    ++pos_;
-  }
-
-  void ExpectWord(const char *word) {
-    for (const char *p = word; *p != '\0'; ++p, ++pos_) {
-      if (pos_ >= text_.size() || text_[pos_] != *p) Fail(std::string("expected ") + word);
-    }
-  }
-
-  Json ReadValue() {
-    Json value;
-    switch (Peek()) {
-      case '{':
-        return ReadObject();
-      case '[':
-        return ReadArray();
-      case '"':
-        value.kind = Json::Kind::kString;
-        value.text = ReadString();
-        return value;
-      case 't':
-        ExpectWord("true");
-        value.kind = Json::Kind::kBool;
-        value.boolean = true;
-        return value;
-      case 'f':
-        ExpectWord("false");
-        value.kind = Json::Kind::kBool;
-        return value;
-      case 'n':
-        ExpectWord("null");
-        return value;
-      default:
-        return ReadNumber();
-    }
-  }
-
-  Json ReadObject() {
-    Json value;
-    value.kind = Json::Kind::kObject;
-    Expect('{');
-    if (Peek() == '}') {
-      ++pos_;
-      return value;
-    }
-    for (;;) {
-      if (Peek() != '"') Fail("expected a key");
-      std::string key = ReadString();
-      Expect(':');
-      value.members.emplace_back(std::move(key), ReadValue());
-      if (Peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      Expect('}');
-      return value;
-    }
-  }
-
-  Json ReadArray() {
-    Json value;
-    value.kind = Json::Kind::kArray;
-    Expect('[');
-    if (Peek() == ']') {
-      ++pos_;
-      return value;
-    }
-    for (;;) {
-      value.items.push_back(ReadValue());
-      if (Peek() == ',') {
-        ++pos_;
-        continue;
-      }
-      Expect(']');
-      return value;
-    }
-  }
-
-  Json ReadNumber() {
-    const size_t start = pos_;
-    auto digits = [&] {
-      const size_t from = pos_;
-      while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
-      if (pos_ == from) Fail("expected a digit");
-    };
-    if (text_[pos_] == '-') ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == '0') {
-      ++pos_;
+  bool Add(Json value) {
+    if (open_.empty()) {
+      root = std::move(value);
+    } else if (open_.back().kind == Json::Kind::kArray) {
+      open_.back().items.push_back(std::move(value));
     } else {
-      digits();
+      open_.back().members.emplace_back(std::move(keys_.back()), std::move(value));
     }
-    if (pos_ < text_.size() && text_[pos_] == '.') {
-      ++pos_;
-      digits();
-    }
-    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
-      ++pos_;
-      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-      digits();
-    }
-    Json value;
-    value.kind = Json::Kind::kNumber;
-    value.numberText = text_.substr(start, pos_ - start);
-    value.number = std::strtod(value.numberText.c_str(), nullptr);
-    return value;
+    return true;
   }
 
-  unsigned ReadHex4() {
-    if (pos_ + 4 > text_.size()) Fail("short \\u escape");
-    unsigned code = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = text_[pos_++];
-      code <<= 4;
-      if (c >= '0' && c <= '9') {
-        code |= static_cast<unsigned>(c - '0');
-      } else if (c >= 'a' && c <= 'f') {
-        code |= static_cast<unsigned>(c - 'a' + 10);
-      } else if (c >= 'A' && c <= 'F') {
-        code |= static_cast<unsigned>(c - 'A' + 10);
-      } else {
-        Fail("bad hex digit");
-      }
-    }
-    return code;
-  }
-
-  static void AppendUTF8(std::string &out, unsigned code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-
-  // JSON text is UTF-8 (RFC 8259, section 8.1): one well-formed sequence, or a failure.
-  void ReadUTF8Sequence(std::string &out) {
-    const auto lead = static_cast<unsigned char>(text_[pos_]);
-    size_t length = 0;
-    unsigned low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      low = lead == 0xE0 ? 0xA0 : low;
-      high = lead == 0xED ? 0x9F : high;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      low = lead == 0xF0 ? 0x90 : low;
-      high = lead == 0xF4 ? 0x8F : high;
-    } else {
-      Fail("byte that is not UTF-8");
-    }
-    if (pos_ + length > text_.size()) Fail("UTF-8 sequence cut short");
-    for (size_t i = 1; i < length; ++i) {
-      const auto byte = static_cast<unsigned char>(text_[pos_ + i]);
-      if (byte < (i == 1 ? low : 0x80) || byte > (i == 1 ? high : 0xBF)) Fail("ill-formed UTF-8");
-    }
-    out.append(text_, pos_, length);
-    pos_ += length;
-  }
-
-  std::string ReadString() {
-    Expect('"');
-    std::string out;
-    for (;;) {
-      if (pos_ >= text_.size()) Fail("unterminated string");
-      const char c = text_[pos_++];
-      if (c == '"') return out;
-      if (static_cast<unsigned char>(c) < 0x20) Fail("raw control byte in string");
-      if (static_cast<unsigned char>(c) >= 0x80) {
-        --pos_;
-        ReadUTF8Sequence(out);
-        continue;
-      }
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (pos_ >= text_.size()) Fail("unterminated escape");
-      const char e = text_[pos_++];
-      switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-          out += e;
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          unsigned code = ReadHex4();
-          if (code >= 0xD800 && code < 0xDC00 && text_.compare(pos_, 2, "\\u") == 0) {
-            pos_ += 2;
-            const unsigned low = ReadHex4();
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-          }
-          AppendUTF8(out, code);
-          break;
-        }
-        default:
-          Fail("bad escape");
-      }
-    }
-  }
-
-  const std::string &text_;
-  size_t pos_ = 0;
+  std::vector<Json> open_;         // containers being read, innermost last
+  std::vector<std::string> keys_;  // per open container: the key of the member that comes next
 };
 
 const Json &NullJson() {
@@ -295,11 +113,12 @@ bool Json::Has(const std::string &key) const {
 
 ParseOutcome Parse(const std::string &text) {
   ParseOutcome outcome;
-  try {
-    outcome.value = Reader(text).Document();
-    outcome.ok = true;
-  } catch (const std::exception &e) {
-    outcome.error = e.what();
+  TreeBuilder builder;
+  outcome.ok = nlohmann::json::sax_parse(text, &builder);
+  if (outcome.ok) {
+    outcome.value = std::move(builder.root);
+  } else {
+    outcome.error = builder.error;
   }
   return outcome;
 }

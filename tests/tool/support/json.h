@@ -1,4 +1,4 @@
-// A tiny JSON reader for the tool's tests: parses the tool's output into a tree
+// The JSON reader of the tool's tests: parses the tool's output into a tree
 // the tests can walk, independent of the tool's own writer.
 #ifndef KQZ_TESTS_TOOL_JSON_H
 #define KQZ_TESTS_TOOL_JSON_H

@@ -1,9 +1,10 @@
 // The module CFBundleGlobalsKQZ: the six global functions and "Debugging".
+#include "plugin/globals_module.h"
+
 #include <cstdio>
 
 #include "bundle/bundle_class.h"
 #include "frame/module_record.h"
-#include "frame/plugin_main.h"
 #include "frame/state.h"
 
 void RegisterGlobalsModule() {

@@ -1,13 +1,15 @@
 // REALPluginMain: reads the host, then registers everything, one line a step.
-#include "frame/plugin_main.h"
+#include "plugin/plugin_main.h"
 
 #include "bundle/bundle_class.h"
 #include "frame/accessors.h"
 #include "frame/class_extension.h"
 #include "frame/debug_switch.h"
 #include "frame/flag_fixups.h"
+#include "frame/host_edge.h"
 #include "frame/host_version.h"
 #include "frame/state.h"
+#include "plugin/globals_module.h"
 
 namespace {
 
@@ -24,6 +26,12 @@ void ReadHostVersion() {
   if (auto getVersion = LookUpOnce<REALGetRBVersionProc>("REALGetRBVersion")) rbversion = getVersion();
 }
 
+void AnnounceRecordVersion() {
+  if (auto announce = LookUpOnce<RegisterPluginVersionProc>("RegisterPluginVersion")) {
+    announce(CurrentREALControlVersion);
+  }
+}
+
 void RegisterBundleClass() {
   FixFlags(&BundleClass);
   BundleClass.dataSize = RoundedInstanceSize(BundleClass.dataSize);
@@ -33,25 +41,25 @@ void RegisterBundleClass() {
 
 void RegisterGlobalFunctions() {
   FixFlags(globalBundleMethods, kGlobalBundleMethodCount);
-  if (TakesModules(rbversion)) {
-    RegisterGlobalsModule();
+  if (TakesModules(HostVersion())) {
+    ForHost(RegisterGlobalsModule);
     return;
   }
-  for (REALmethodDefinition &method : globalBundleMethods) REALRegisterMethod(&method);
+  for (REALmethodDefinition &method : globalBundleMethods) ForHost([&] { REALRegisterMethod(&method); });
 }
 
+// Each step runs through the host edge on its own: a host service that
+// throws at one step costs that step alone, never the steps after it.
 void Register() {
-  ReadHostVersion();
-  CurrentREALControlVersion = RecordVersionFor(rbversion);
+  ForHost(ReadHostVersion);
+  CurrentREALControlVersion = RecordVersionFor(HostVersion());
   if (gResolver == nullptr) return;
-  if (auto announce = LookUpOnce<RegisterPluginVersionProc>("RegisterPluginVersion")) {
-    announce(CurrentREALControlVersion);
-  }
+  ForHost(AnnounceRecordVersion);
   gpartname = "CFBundle";
   ReadDebugSwitchFromEnvironment();
-  MyREALRegisterClassExtension(&ApplicationClass);
-  MyREALRegisterClassExtension(&ConsoleApplicationClass);
-  RegisterBundleClass();
+  ForHost([] { MyREALRegisterClassExtension(&ApplicationClass); });
+  ForHost([] { MyREALRegisterClassExtension(&ConsoleApplicationClass); });
+  ForHost(RegisterBundleClass);
   RegisterGlobalFunctions();
 }
 
@@ -65,9 +73,7 @@ int32_t RoundedInstanceSize(int32_t size) {
 
 extern "C" void REALPluginMain(REALResolver resolver) noexcept {
   gResolver = resolver;
-  // A throwing host service must not unwind into the host.
-  try {
-    Register();
-  } catch (...) {
-  }
+  // The steps guard themselves; this only keeps anything else from
+  // unwinding into the host.
+  ForHost(Register);
 }

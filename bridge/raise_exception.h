@@ -1,10 +1,10 @@
 // Raising host exceptions.
-#ifndef KQZ_BRIDGE_EXCEPTIONS_H
-#define KQZ_BRIDGE_EXCEPTIONS_H
+#ifndef KQZ_BRIDGE_RAISE_EXCEPTION_H
+#define KQZ_BRIDGE_RAISE_EXCEPTION_H
 
 #include <cstdint>
 
-inline constexpr uint32_t kUTF8Encoding = 0x08000100;
+#include "platform/host_encodings.h"
 
 // Raises an exception of the host class `exceptionClass` (or
 // "RuntimeException") in host code with "Message" and "ErrorNumber" set.

@@ -1,6 +1,6 @@
-// The plug-in's one exported entry point and the steps it performs.
-#ifndef KQZ_FRAME_PLUGIN_MAIN_H
-#define KQZ_FRAME_PLUGIN_MAIN_H
+// The plug-in's one exported entry point.
+#ifndef KQZ_PLUGIN_PLUGIN_MAIN_H
+#define KQZ_PLUGIN_PLUGIN_MAIN_H
 
 #include <cstdint>
 
@@ -10,8 +10,5 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolv
 
 // The instance-data size raised to the next multiple of 16.
 int32_t RoundedInstanceSize(int32_t size);
-
-// The six global functions as the module CFBundleGlobalsKQZ.
-void RegisterGlobalsModule();
 
 #endif

@@ -1,0 +1,355 @@
+// Instruction-count driver for the plug-in's internals, each hot path beside
+// its baseline: the byte path, the ASCII test, UTF-32 text, localized
+// strings, the all-bundles list, new and alive bundles, resource lookup.
+// Run under callgrind by scripts/bench-instructions.sh; see measure.h.
+#include <sys/stat.h>
+#include <unicode/ustring.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench/bench_host.h"
+#include "bench/bundle_tree.h"
+#include "bench/instructions/measure.h"
+#include "bench/libplist_read.h"
+#include "bench/wrap_by_hand.h"
+#include "bridge/build_string.h"
+#include "bridge/string_to_cf.h"
+#include "bundle/bundle_methods.h"
+#include "frame/state.h"
+
+namespace {
+
+using instr::Measure;
+
+constexpr uint32_t kUnknownEncoding = 0xFFFF;
+constexpr uint32_t kMacRoman = 0;
+constexpr uint32_t kASCII = 0x0600;
+constexpr uint32_t kUTF32 = 0x0C000100;
+constexpr double kHostBefore2013 = 2012.5;
+// Localizations of the resource-lookup bundle, all preferred, the hit in the last.
+constexpr int kLocalizations = 24;
+
+CFStringRef Text(const std::string &text) {
+  return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(text.data()),
+                                 static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false);
+}
+
+template <typename Proc>
+Proc Service(const char *name) {
+  return reinterpret_cast<Proc>(gResolver(name));
+}
+
+// Path-like Mac Roman text with a non-ASCII byte now and then.
+std::string MacRomanText(size_t size) {
+  static const char kPattern[] = "/Users/kqz/Library/Caches/B\x8Andel/Contents/Resources/";
+  std::string text;
+  while (text.size() < size) text += kPattern;
+  text.resize(size);
+  return text;
+}
+
+void HostStringToCF() {
+  benchhost::Install(2020.0);
+  const auto encodingOf = Service<REALGetStringEncodingProc>("REALGetStringEncoding");
+  const auto lock = Service<REALStringLockProc>("REALLockString");
+  const auto unlock = Service<REALStringLockProc>("REALUnlockString");
+  const auto cString = Service<StringGetCStringProc>("StringGetCString");
+  const auto lenB = reinterpret_cast<LenBProc>(
+      Service<REALLoadGlobalMethodProc>("REALLoadGlobalMethod")(nullptr, "LenB( s as string ) as integer"));
+  for (size_t size : {32, 256, 4096}) {
+    const std::string text = MacRomanText(size);
+    benchhost::String s{text.data(), static_cast<int64_t>(text.size()), kUnknownEncoding};
+    REALstring handle = benchhost::AsHandle(s);
+    const std::string suffix = "/" + std::to_string(size);
+    Measure("string_to_cf.subject" + suffix, 2000, 1, [&] {
+      CFStringRef cf = RBString2CFString(handle);
+      if (cf == nullptr) return false;
+      CFRelease(cf);
+      return s.locks == 1;
+    });
+    // The same five host calls and the one CoreFoundation call, by hand.
+    Measure("string_to_cf.baseline" + suffix, 2000, 1, [&] {
+      if (encodingOf(handle) != kUnknownEncoding) return false;
+      lock(handle);
+      const auto *bytes = reinterpret_cast<const UInt8 *>(cString(handle));
+      const auto count = static_cast<CFIndex>(lenB(handle));
+      CFStringRef cf = CFStringCreateWithBytes(nullptr, bytes, count, kMacRoman, true);
+      unlock(handle);
+      if (cf == nullptr) return false;
+      CFRelease(cf);
+      return true;
+    });
+  }
+}
+
+void AsciiTest() {
+  benchhost::Install(2020.0);
+  for (size_t size : {4u << 10, 64u << 10, 1u << 20}) {
+    std::vector<char> buffer(size);
+    for (size_t i = 0; i < size; ++i) buffer[i] = static_cast<char>(' ' + i % 95);
+    const std::string suffix = "/" + std::to_string(size);
+    const long iterations = size > (64u << 10) ? 4 : 40;
+    Measure("ascii.subject" + suffix, iterations, static_cast<double>(size), [&] {
+      REALBuildUnicodeString(buffer.data(), static_cast<int64_t>(size), kMacRoman);
+      const benchhost::BuildLog &log = benchhost::Builds();
+      return log.lastEncoding == kASCII && log.lastLength == static_cast<int32_t>(size);
+    });
+    Measure("ascii.baseline" + suffix, iterations, static_cast<double>(size),
+            [&] { return std::memchr(buffer.data(), 0x80, size) == nullptr; });
+  }
+}
+
+void Utf32() {
+  benchhost::Install(kHostBefore2013);
+  static const UChar32 kPattern[] = {0x41, 0x4E2D, 0x1F600, 0xE9, 0x10437, 0x3042, 0x62, 0x1F680};
+  for (size_t bytes : {796u, 4096u, 65536u}) {
+    std::vector<UChar32> points(bytes / 4);
+    for (size_t i = 0; i < points.size(); ++i) points[i] = kPattern[i % 8];
+    // Three of eight points are astral: two units each.
+    const auto units = static_cast<int32_t>(points.size() + 3 * points.size() / 8);
+    const std::string suffix = "/" + std::to_string(bytes);
+    const long iterations = bytes > 4096 ? 10 : 100;
+    Measure("utf32.subject" + suffix, iterations, static_cast<double>(bytes), [&] {
+      REALBuildUnicodeString(points.data(), static_cast<int64_t>(bytes), kUTF32);
+      return benchhost::Builds().lastLength == 2 * units;
+    });
+    std::vector<UChar> out(2 * points.size() + 1);
+    Measure("utf32.baseline" + suffix, iterations, static_cast<double>(bytes), [&] {
+      int32_t length = 0;
+      UErrorCode error = U_ZERO_ERROR;
+      u_strFromUTF32(out.data(), static_cast<int32_t>(out.size()), &length, points.data(),
+                     static_cast<int32_t>(points.size()), &error);
+      return U_SUCCESS(error) && length == units;
+    });
+  }
+}
+
+std::string PlistOfKeys(int keys) {
+  std::string text =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+      "\t<key>CFBundleIdentifier</key>\n\t<string>com.kqz.bench.keys" +
+      std::to_string(keys) + "</string>\n";
+  for (int i = 1; i < keys; ++i)
+    text += "\t<key>Key" + std::to_string(i) + "</key>\n\t<string>Value number " + std::to_string(i) +
+            "</string>\n";
+  return text + "</dict>\n</plist>\n";
+}
+
+// A bundle's Info.plist of an identifier and a development region.
+void WriteInfoPlist(const std::string &bundlePath, const std::string &identifier, const std::string &region) {
+  benchtree::WriteFile(bundlePath + "/Contents/Info.plist",
+                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                       "<key>CFBundleIdentifier</key><string>" +
+                           identifier + "</string>\n<key>CFBundleDevelopmentRegion</key><string>" + region +
+                           "</string>\n</dict>\n</plist>\n");
+}
+
+void LocalizedStrings() {
+  benchhost::Install(2020.0);
+  const std::string bundlePath = benchtree::RootPath() + "/Localized.bundle";
+  WriteInfoPlist(bundlePath, "com.kqz.bench.localized", "en");
+  for (int entries : {100, 10000}) {
+    std::string table;
+    for (int i = 0; i < entries; ++i)
+      table += "\"key." + std::to_string(i) + "\" = \"Value of entry " + std::to_string(i) + "\";\n";
+    benchtree::WriteFile(bundlePath + "/Contents/Resources/en.lproj/T" + std::to_string(entries) + ".strings",
+                         table);
+  }
+  CFURLRef url = benchtree::CopyDirectoryURL(bundlePath);
+  CFBundleRef bundle = CFBundleCreate(nullptr, url);
+  REALobject self = benchhost::NewWrapper(bundle);
+  const auto newInstance = Service<PluginNewInstanceProc>("PluginNewInstance");
+  for (int entries : {100, 10000}) {
+    const std::string middle = std::to_string(entries / 2);
+    CFStringRef key = Text("key." + middle);
+    CFStringRef value = Text("fallback");
+    CFStringRef tableName = Text("T" + std::to_string(entries));
+    CFStringRef expected = Text("Value of entry " + middle);
+    REALobject keyObject = benchhost::NewWrapper(key);
+    REALobject valueObject = benchhost::NewWrapper(value);
+    REALobject tableObject = benchhost::NewWrapper(tableName);
+    const std::string suffix = "/" + std::to_string(entries);
+    Measure("localized.subject" + suffix, 1000, 1, [&] {
+      REALobject result = getCFBundleCopyLocalizedString4(self, keyObject, valueObject, tableObject);
+      const bool ok = result != nullptr && CFEqual(benchhost::RefOf(result), expected);
+      benchhost::Unlock(result);
+      return ok;
+    });
+    Measure("localized.baseline" + suffix, 1000, 1, [&] {
+      CFStringRef found = CFBundleCopyLocalizedString(bundle, key, value, tableName);
+      if (found == nullptr) return false;
+      REALobject result = byhand::Wrap(newInstance, "CFStringKQZ", found);
+      CFRelease(found);
+      const bool ok = result != nullptr && CFEqual(benchhost::RefOf(result), expected);
+      benchhost::Unlock(result);
+      return ok;
+    });
+    for (REALobject o : {keyObject, valueObject, tableObject}) benchhost::Unlock(o);
+    for (CFStringRef s : {key, value, tableName, expected}) CFRelease(s);
+  }
+  benchhost::Unlock(self);
+  CFRelease(bundle);
+  CFRelease(url);
+}
+
+// Per bundle: GetAllBundlesKQZ against a bare retain and release of each
+// bundle alive. Only the folder's bundles are alive while it is measured.
+void AllBundles() {
+  benchhost::Install(2020.0);
+  for (int count : {100, 1000, 10000}) {
+    CFURLRef url = benchtree::CopyDirectoryURL(benchtree::BundleFolder(count));
+    CFArrayRef held = CFBundleCreateBundlesFromDirectory(nullptr, url, nullptr);
+    if (held == nullptr || CFArrayGetCount(held) != count) {
+      instr::Fail("all_bundles", "the folder's bundles were not made");
+      return;
+    }
+    REALobject first = GetAllBundles();
+    const CFIndex listed = CFArrayGetCount(static_cast<CFArrayRef>(benchhost::RefOf(first)));
+    benchhost::Unlock(first);
+    const std::string suffix = "/" + std::to_string(count);
+    const long iterations = count >= 10000 ? 3 : 30000 / count;
+    Measure("all_bundles.subject" + suffix, iterations, static_cast<double>(listed), [&] {
+      REALobject array = GetAllBundles();
+      auto bundles = static_cast<CFArrayRef>(benchhost::RefOf(array));
+      const bool ok = bundles != nullptr && CFArrayGetCount(bundles) == listed;
+      benchhost::Unlock(array);
+      return ok;
+    });
+    Measure("all_bundles.baseline" + suffix, iterations, static_cast<double>(count), [&] {
+      for (CFIndex i = 0; i < count; ++i) {
+        CFTypeRef bundle = CFArrayGetValueAtIndex(held, i);
+        CFRetain(bundle);
+        CFRelease(bundle);
+      }
+      return true;
+    });
+    CFRelease(held);
+    CFRelease(url);
+  }
+  // The last list's retains go with the next one, which finds nothing alive.
+  benchhost::Unlock(GetAllBundles());
+}
+
+// CreateBundleKQZ(url) with its info dictionary, of a bundle nobody holds
+// (made anew each time) and of one kept alive by another reference.
+void NewAndAliveBundles() {
+  benchhost::Install(2020.0);
+  for (int keys : {20, 2000}) {
+    const std::string path = benchtree::RootPath() + "/Keys" + std::to_string(keys) + ".bundle";
+    const std::string infoPath = path + "/Contents/Info.plist";
+    benchtree::WriteFile(infoPath, PlistOfKeys(keys));
+    CFURLRef url = benchtree::CopyDirectoryURL(path);
+    REALobject urlObject = benchhost::NewWrapper(url);
+    auto createWithInfo = [&](bool mustBeNew) {
+      REALobject bundle = CreateBundle(urlObject);
+      if (bundle == nullptr) return false;
+      const bool fresh = CFGetRetainCount(benchhost::RefOf(bundle)) == 1;
+      REALobject info = GetInfoDictionary(bundle);
+      // The bundle adds keys of its own (the info file's URL) to the file's.
+      const bool ok = info != nullptr && fresh == mustBeNew &&
+                      CFDictionaryGetCount(static_cast<CFDictionaryRef>(benchhost::RefOf(info))) > keys - 1;
+      benchhost::Unlock(info);
+      benchhost::Unlock(bundle);
+      return ok;
+    };
+    const std::string suffix = "/" + std::to_string(keys);
+    const long iterations = keys > 100 ? 5 : 100;
+    Measure("new_bundle.subject" + suffix, iterations, 1, [&] { return createWithInfo(true); });
+    Measure("new_bundle.baseline" + suffix, iterations, 1,
+            [&] { return benchplist::ReadAndParse(infoPath) == keys; });
+    if (keys == 20) {
+      CFBundleRef alive = CFBundleCreate(nullptr, url);
+      Measure("alive_bundle.subject" + suffix, 1000, 1, [&] { return createWithInfo(false); });
+      CFRelease(alive);
+    }
+    benchhost::Unlock(urlObject);
+    CFRelease(url);
+  }
+}
+
+std::string LocalizationName(int i) { return "l" + std::to_string(100 + i).substr(1); }
+
+// The environment's languages while the lookup bundle is made (a bundle
+// fixes its preference then): every localization of it but the development
+// region, which comes last. Other bundles are made without it.
+class PreferAllLocalizations {
+ public:
+  PreferAllLocalizations() {
+    std::string languages;
+    for (int i = 1; i < kLocalizations; ++i) languages += (i > 1 ? ":" : "") + LocalizationName(i);
+    ::setenv("LANGUAGE", languages.c_str(), 1);
+  }
+  ~PreferAllLocalizations() { ::unsetenv("LANGUAGE"); }
+  PreferAllLocalizations(const PreferAllLocalizations &) = delete;
+  PreferAllLocalizations &operator=(const PreferAllLocalizations &) = delete;
+};
+
+// ResourceURL of a file found only in the last of the preferred .lproj
+// folders, against one stat of each candidate path.
+void ResourceLookup() {
+  benchhost::Install(2020.0);
+  const std::string bundlePath = benchtree::RootPath() + "/Resources.bundle";
+  WriteInfoPlist(bundlePath, "com.kqz.bench.resources", LocalizationName(kLocalizations));
+  const std::string resources = bundlePath + "/Contents/Resources";
+  std::vector<std::string> candidates{resources + "/Hit.txt"};
+  for (int i = 1; i <= kLocalizations; ++i) {
+    const std::string folder = resources + "/" + LocalizationName(i) + ".lproj";
+    benchtree::WriteFile(folder + "/Other.txt", "other");
+    candidates.push_back(folder + "/Hit.txt");
+  }
+  benchtree::WriteFile(candidates.back(), "hit");
+  CFURLRef url = benchtree::CopyDirectoryURL(bundlePath);
+  CFBundleRef bundle = [&] {
+    const PreferAllLocalizations preference;
+    return CFBundleCreate(nullptr, url);
+  }();
+  REALobject self = benchhost::NewWrapper(bundle);
+  CFStringRef name = Text("Hit");
+  CFStringRef type = Text("txt");
+  REALobject nameObject = benchhost::NewWrapper(name);
+  REALobject typeObject = benchhost::NewWrapper(type);
+  Measure("resource.subject", 50, 1, [&] {
+    REALobject found = getCFBundleCopyResourceURL(self, nameObject, typeObject, nullptr);
+    const bool ok = found != nullptr;
+    benchhost::Unlock(found);
+    return ok;
+  });
+  Measure("resource.baseline", 50, 1, [&] {
+    struct stat info;
+    for (const std::string &candidate : candidates)
+      if (::stat(candidate.c_str(), &info) == 0) return &candidate == &candidates.back();
+    return false;
+  });
+  for (REALobject o : {self, nameObject, typeObject}) benchhost::Unlock(o);
+  CFRelease(name);
+  CFRelease(type);
+  CFRelease(bundle);
+  CFRelease(url);
+}
+
+}  // namespace
+
+// With arguments, only the groups named (for a quick look at one path).
+int main(int argc, char **argv) {
+  struct Group {
+    const char *name;
+    void (*run)();
+  };
+  static const Group kGroups[] = {
+      {"string_to_cf", &HostStringToCF}, {"ascii", &AsciiTest},        {"utf32", &Utf32},
+      {"localized", &LocalizedStrings},  {"all_bundles", &AllBundles}, {"bundles", &NewAndAliveBundles},
+      {"resource", &ResourceLookup},
+  };
+  // The counts must not depend on the caller's languages.
+  for (const char *variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(variable);
+  for (const Group &group : kGroups) {
+    bool wanted = argc < 2;
+    for (int i = 1; i < argc; ++i) wanted |= std::strcmp(argv[i], group.name) == 0;
+    if (wanted) group.run();
+  }
+  return instr::Failures() == 0 ? 0 : 1;
+}

@@ -1,0 +1,32 @@
+// The plug-in's wrap step written by hand, for the baselines: a fresh
+// instance from "PluginNewInstance" that carries the tag, holding a retain.
+#ifndef KQZ_BENCH_WRAP_BY_HAND_H
+#define KQZ_BENCH_WRAP_BY_HAND_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/cf.h"
+#include "platform/host_records.h"
+
+namespace byhand {
+
+inline constexpr size_t kRefOffset = kREALObjectHeaderSize;
+inline constexpr size_t kTagOffset = kREALObjectHeaderSize + 16;
+inline constexpr uint64_t kTag = 0x52424346;
+
+template <typename T>
+T &At(REALobject object, size_t offset) {
+  return *reinterpret_cast<T *>(reinterpret_cast<char *>(object) + offset);
+}
+
+inline REALobject Wrap(PluginNewInstanceProc newInstance, const char *className, CFTypeRef cf) {
+  REALobject object = newInstance(className);
+  if (object == nullptr || At<uint64_t>(object, kTagOffset) != kTag) return nullptr;
+  At<CFTypeRef>(object, kRefOffset) = CFRetain(cf);
+  return object;
+}
+
+}  // namespace byhand
+
+#endif
