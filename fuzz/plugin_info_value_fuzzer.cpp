@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "frame/plugin_main.h"
 #include "hostsim/host.h"
+#include "plugin/plugin_main.h"
 #include "support/temp_bundle.h"
 
 namespace {
