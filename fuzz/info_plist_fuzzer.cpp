@@ -1,6 +1,7 @@
-// Fuzzes opening a bundle whose Info.plist holds any bytes: the stand-in's
-// conversion of what libplist returns, the bundle queries built on it, and
-// the plug-in's typing of every value found.
+// Fuzzes the reader of info files on bytes in memory (binary, XML, OpenStep
+// text; every check before libplist and the conversion after it), then hands
+// the values to a bundle and runs the queries built on its info dictionary.
+#include <CFStandIn/Testing.h>
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <cstdint>
@@ -8,73 +9,54 @@
 #include <cstdlib>
 #include <vector>
 
-#include "bundle/value_typing.h"
+#include "support/cf_walk.h"
 #include "support/temp_bundle.h"
 
 namespace {
 
-// Deep enough for any plist libplist accepts; bounds the recursion of a walk.
-constexpr int kMaxDepth = 64;
-
-void Walk(CFTypeRef value, int depth);
-
-void WalkDictionary(CFDictionaryRef dictionary, int depth) {
-  const CFIndex count = CFDictionaryGetCount(dictionary);
-  std::vector<const void *> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
-  if (count > 0) CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
-  for (CFIndex i = 0; i < count; ++i) {
-    Walk(keys[static_cast<size_t>(i)], depth + 1);
-    Walk(values[static_cast<size_t>(i)], depth + 1);
-  }
+// Made once: a bundle folder with an empty info file, whose dictionary each
+// run fills with the input's values and empties again.
+CFBundleRef TheBundle() {
+  static fuzz::TempBundle folder("info-plist");
+  static CFBundleRef bundle = [] {
+    folder.write("Contents/Info.plist", std::string());
+    CFBundleRef made = folder.open();
+    if (made == nullptr) {
+      std::fprintf(stderr, "the bundle folder must open\n");
+      std::abort();
+    }
+    return made;
+  }();
+  return bundle;
 }
 
-// Reads every value the way a caller would, so a broken object shows.
-void Walk(CFTypeRef value, int depth) {
-  if (value == nullptr || depth > kMaxDepth) return;
-  const CFTypeID type = CFGetTypeID(value);
-  (void)InfoValueClassName(type);
-  (void)CFHash(value);
-  if (type == CFStringGetTypeID()) {
-    CFStringRef s = static_cast<CFStringRef>(value);
-    const CFIndex length = CFStringGetLength(s);
-    std::vector<UniChar> units(static_cast<size_t>(length));
-    if (length > 0) CFStringGetCharacters(s, CFRangeMake(0, length), units.data());
-  } else if (type == CFDataGetTypeID()) {
-    CFDataRef d = static_cast<CFDataRef>(value);
-    const CFIndex length = CFDataGetLength(d);
-    const UInt8 *bytes = CFDataGetBytePtr(d);
-    volatile UInt8 sink = 0;
-    for (CFIndex i = 0; i < length; ++i) sink = static_cast<UInt8>(sink ^ bytes[i]);
-  } else if (type == CFArrayGetTypeID()) {
-    CFArrayRef a = static_cast<CFArrayRef>(value);
-    for (CFIndex i = 0, n = CFArrayGetCount(a); i < n; ++i) Walk(CFArrayGetValueAtIndex(a, i), depth + 1);
-  } else if (type == CFDictionaryGetTypeID()) {
-    WalkDictionary(static_cast<CFDictionaryRef>(value), depth);
-  }
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  static fuzz::TempBundle bundleFolder("info-plist");
-  bundleFolder.write("Contents/Info.plist", data, size);
-  CFBundleRef bundle = bundleFolder.open();
-  if (bundle == nullptr) {
-    std::fprintf(stderr, "a bundle folder with any Info.plist must open\n");
-    std::abort();
-  }
-  Walk(CFBundleGetInfoDictionary(bundle), 0);
+void QueryBundle(CFBundleRef bundle) {
   (void)CFBundleGetVersionNumber(bundle);
   (void)CFBundleGetIdentifier(bundle);
   (void)CFBundleGetDevelopmentRegion(bundle);
   UInt32 type = 0, creator = 0;
   CFBundleGetPackageInfo(bundle, &type, &creator);
-  Walk(CFBundleGetValueForInfoDictionaryKey(bundle, kCFBundleNameKey), 0);
+  fuzz::Walk(CFBundleGetValueForInfoDictionaryKey(bundle, kCFBundleNameKey));
   if (CFURLRef executable = CFBundleCopyExecutableURL(bundle)) CFRelease(executable);
-  if (CFArrayRef localizations = CFBundleCopyBundleLocalizations(bundle)) {
-    Walk(localizations, 0);
-    CFRelease(localizations);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  CFTypeRef root = CFStandInCreatePropertyListFromBytes(data, static_cast<CFIndex>(size));
+  if (root == nullptr) return 0;
+  fuzz::Walk(root);
+  if (CFGetTypeID(root) == CFDictionaryGetTypeID()) {
+    CFDictionaryRef info = static_cast<CFDictionaryRef>(root);
+    const CFIndex count = CFDictionaryGetCount(info);
+    std::vector<const void *> keys(static_cast<size_t>(count)), values(static_cast<size_t>(count));
+    if (count > 0) CFDictionaryGetKeysAndValues(info, keys.data(), values.data());
+    CFBundleRef bundle = TheBundle();
+    for (size_t i = 0; i < keys.size(); ++i)
+      CFStandInBundleSetInfoValue(bundle, static_cast<CFStringRef>(keys[i]), values[i]);
+    QueryBundle(bundle);
+    for (const void *key : keys) CFStandInBundleSetInfoValue(bundle, static_cast<CFStringRef>(key), nullptr);
   }
-  CFRelease(bundle);
+  CFRelease(root);
   return 0;
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the fuzzers that read their input with
-FuzzedDataProvider: the text first, then the choices, which the provider
-takes from the end of the input one byte at a time (ranges below 256)."""
+"""Writes seed inputs: for the fuzzers that read their input with
+FuzzedDataProvider, the text first, then the choices, which the provider
+takes from the end of the input one byte at a time (ranges below 256); for
+the readers of property lists and string tables, the hostile lists they
+must refuse or read exactly."""
 import os
 import struct
 import sys
@@ -73,9 +75,98 @@ def string_to_cfstring():
     }
 
 
+def binary_list(objects, ref_size=None):
+    """A binary property list of encoded objects (object 0 on top); references
+    inside them are ref_size bytes wide."""
+    out = bytearray(b"bplist00")
+    offsets = []
+    for obj in objects:
+        offsets.append(len(out))
+        out += obj
+    table = len(out)
+    for offset in offsets:
+        out += struct.pack(">I", offset)
+    ref_size = ref_size or (1 if len(objects) < 256 else 2 if len(objects) < 65536 else 4)
+    out += bytes(6) + bytes([4, ref_size]) + struct.pack(">QQQ", len(objects), 0, table)
+    return bytes(out)
+
+
+def marker(kind, count):
+    return bytes([kind | count]) if count < 15 else bytes([kind | 0xF, 0x13]) + struct.pack(">Q", count)
+
+
+def ref(index, size):
+    return index.to_bytes(size, "big")
+
+
+def nested_binary(levels):
+    """{ k = [[[...["v"]...]]] } with `levels` arrays."""
+    size = 1 if levels + 3 < 256 else 2 if levels + 3 < 65536 else 4
+    objects = [marker(0xD0, 1) + ref(1, size) + ref(2, size), marker(0x50, 1) + b"k"]
+    objects += [marker(0xA0, 1) + ref(i + 3, size) for i in range(levels)]
+    objects.append(marker(0x50, 1) + b"v")
+    return binary_list(objects, size)
+
+
+def doubling_binary(levels):
+    """{ k = a0 } where each array lists the next twice: 2^(levels+1) objects expanded."""
+    objects = [marker(0xD0, 1) + bytes([1, 2]), marker(0x50, 1) + b"k"]
+    objects += [marker(0xA0, 2) + bytes([i + 3, i + 3]) for i in range(levels)]
+    objects.append(marker(0x50, 1) + b"v")
+    return binary_list(objects, 1)
+
+
+def xml_list(body, prolog=b'<?xml version="1.0" encoding="UTF-8"?>\n'):
+    return prolog + b'<plist version="1.0"><dict>' + body + b"</dict></plist>\n"
+
+
+def hostile_lists():
+    """The inputs that once broke the readers: deep nesting, shared references,
+    dates far from 2001, byte-order marks, out-of-range integers, lone surrogates."""
+    ident = b"<key>CFBundleIdentifier</key><string>org.kqz.seed</string>"
+    return {
+        "deep_xml_300": xml_list(b"<key>k</key>" + b"<array>" * 300 + b"</array>" * 300),
+        "deep_binary_300": nested_binary(300),
+        "deep_openstep_300": b"{ k = " + b"(" * 300 + b"v" + b")" * 300 + b"; }",
+        "doubling_binary_40": doubling_binary(40),
+        "doubling_binary_19": doubling_binary(19),
+        "date_1900_xml": xml_list(ident + b"<key>d</key><date>1900-01-01T00:00:00Z</date>"),
+        "date_far_binary": binary_list([marker(0xD0, 1) + bytes([1, 2]), marker(0x50, 1) + b"d",
+                                        b"\x33" + struct.pack(">d", 1e15)]),
+        "utf8_bom_xml": b"\xef\xbb\xbf" + xml_list(ident),
+        "utf16le_xml": b"\xff\xfe" + xml_list(ident).decode().encode("utf-16-le"),
+        "utf32be_xml": b"\x00\x00\xfe\xff" + xml_list(ident).decode().encode("utf-32-be"),
+        "integer_too_large_xml": xml_list(ident + b"<key>n</key><integer>999999999999999999999999999</integer>"),
+        "integer_edges_xml": xml_list(b"<key>a</key><integer>18446744073709551615</integer>"
+                                      b"<key>b</key><integer>-9223372036854775808</integer>"
+                                      b"<key>c</key><integer>0x1F</integer>"),
+        "lone_surrogate_binary": binary_list([marker(0xD0, 1) + bytes([1, 2]), marker(0x50, 1) + b"s",
+                                              marker(0x60, 2) + b"\xd8\x00\x00a"]),
+        "openstep_info": b"{ CFBundleIdentifier = org.kqz.seed; List = (a, 'b', <00ff>); }",
+        "openstep_pairs": b'CFBundleIdentifier = "org.kqz.seed";\nCFBundleName = Seed;\n',
+    }
+
+
+def string_tables():
+    """Text tables for the rules the reader follows, beside the hostile lists."""
+    return {
+        "escapes_text": b'"o" = "\\351\\a\\b\\f\\v\\U00e9\\u00e9";\n',
+        "single_quoted_text": b"'k' = 'v'; k2 = \"v2\";\n",
+        "non_string_values_text": b'"a" = ("x", y); "d" = { k = v; }; "b" = <0fab>; "c" = "3";\n',
+        "stray_after_pair_text": b'"a" = "1"; # x\n"b" = "2";\n',
+        "braced_text": b'{ "k" = "v"; }',
+        "utf32_bom_text": b"\x00\x00\xfe\xff" + '"k" = "v";'.encode("utf-32-be"),
+        "utf16_no_bom_text": 'k = "v";'.encode("utf-16-le"),
+    }
+
+
 def main():
+    lists = hostile_lists()
+    tables = dict(lists, **string_tables())
     for name, seeds in (("build_unicode_string", build_unicode_string()),
-                        ("string_to_cfstring", string_to_cfstring())):
+                        ("string_to_cfstring", string_to_cfstring()),
+                        ("info_plist", lists), ("plugin_info_value", lists),
+                        ("strings_table", tables)):
         folder = os.path.join(HERE, "corpus", name)
         os.makedirs(folder, exist_ok=True)
         for seed_name, data in seeds.items():

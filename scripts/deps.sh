@@ -19,7 +19,7 @@ case ${1:-} in
   *)
     packages=(cmake g++ clang make pkg-config libplist-dev libplist-utils libicu-dev
               libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-14-dev valgrind python3
-              nlohmann-json3-dev)
+              nlohmann-json3-dev bzip2)
     ;;
 esac
 

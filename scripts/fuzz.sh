@@ -6,19 +6,27 @@
 #   FUZZ_SECONDS=60 scripts/fuzz.sh            # every fuzzer, in parallel
 #   scripts/fuzz.sh info_plist strings_table   # some of them
 # Environment: FUZZ_SECONDS (default 60), FUZZ_BUILD_DIR (default build-fuzz),
-# FUZZ_PARALLEL (default: one process per fuzzer at once; 1 runs them in turn).
+# FUZZ_PARALLEL (default: one process per fuzzer at once; 1 runs them in turn),
+# FUZZ_LIBPLIST (default: instrumented, built from Debian's source package when
+# it can be fetched; "system": the installed library, uninstrumented).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 seconds=${FUZZ_SECONDS:-60}
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
-all=(class_parameter build_unicode_string string_to_cfstring strings_table info_plist)
+all=(class_parameter build_unicode_string string_to_cfstring strings_table info_plist plugin_info_value)
 fuzzers=("$@")
 [ ${#fuzzers[@]} -eq 0 ] && fuzzers=("${all[@]}")
 parallel=${FUZZ_PARALLEL:-${#fuzzers[@]}}
 
-cmake --preset fuzz -B "$dir" >/dev/null
+mkdir -p "$dir"
+plist_source=""
+if [ "${FUZZ_LIBPLIST:-instrumented}" != system ]; then
+  plist_source=$(scripts/fuzz_libplist.sh "$dir" 2>"$dir/libplist-fetch.log") ||
+    echo "libplist's source could not be fetched ($dir/libplist-fetch.log): fuzzing with the system library" >&2
+fi
+cmake --preset fuzz -B "$dir" -DKQZ_FUZZ_LIBPLIST_SOURCE="$plist_source" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target "${fuzzers[@]/#/fuzz_}" >"$dir/fuzz-build.log" 2>&1 || {
   tail -n 40 "$dir/fuzz-build.log" >&2
   exit 1
@@ -35,6 +43,15 @@ extra_seeds() {
   return 0
 }
 
+# The readers' inputs may be long: deep nesting and shared references show
+# only past the bounds (256 levels, 2^20 objects).
+max_len() {
+  case "$1" in
+    strings_table|info_plist|plugin_info_value) echo 16384 ;;
+    *) echo 4096 ;;
+  esac
+}
+
 run_one() {
   local name=$1
   local work="$out/$name"
@@ -46,7 +63,7 @@ run_one() {
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}" \
     "$dir/fuzz/fuzz_$name" "$work/corpus" "${seeds[@]}" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$name")" \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1
 }
 

@@ -1,11 +1,19 @@
-// Property lists made with libplist, written out as the bytes of a file.
+// Property lists for tests: made with libplist and written out as the bytes
+// of a file, or built object by object in binary form (for the lists libplist
+// cannot make: shared references, cycles, any date, deep nesting), and a way
+// to run a check on a thread with a small stack.
 #ifndef KQZ_TESTS_CF_PLIST_TEST_SUPPORT_H
 #define KQZ_TESTS_CF_PLIST_TEST_SUPPORT_H
 
 #include <plist/plist.h>
+#include <pthread.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace plist_test {
 
@@ -22,6 +30,92 @@ inline std::string ListBytes(plist_t root, bool binary) {
   std::free(bytes);
   plist_free(root);
   return result;
+}
+
+// A binary list written object by object; object 0 is the top. References
+// are as wide as the number of objects (given up front) needs.
+class BinaryListBuilder {
+ public:
+  explicit BinaryListBuilder(uint64_t objectCount)
+      : refSize_(objectCount < 0x100     ? 1
+                 : objectCount < 0x10000 ? 2
+                                         : 4) {}
+
+  void Array(const std::vector<uint64_t> &refs) { Container(0xA0, refs); }
+  // Keys then values, as the format lists them.
+  void Dictionary(const std::vector<uint64_t> &keys, const std::vector<uint64_t> &values) {
+    std::vector<uint64_t> refs = keys;
+    refs.insert(refs.end(), values.begin(), values.end());
+    std::string object = Marker(0xD0, keys.size());
+    for (uint64_t ref : refs) object += BigEndian(ref, refSize_);
+    objects_.push_back(object);
+  }
+  void Ascii(const std::string &text) { objects_.push_back(Marker(0x50, text.size()) + text); }
+  void Utf16(const std::u16string &text) {
+    std::string object = Marker(0x60, text.size());
+    for (char16_t unit : text) object += BigEndian(unit, 2);
+    objects_.push_back(object);
+  }
+  void Date(double seconds) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &seconds, sizeof bits);
+    objects_.push_back("\x33" + BigEndian(bits, 8));
+  }
+
+  std::string Bytes() const {
+    std::string out = "bplist00";
+    std::vector<uint64_t> offsets;
+    for (const std::string &object : objects_) {
+      offsets.push_back(out.size());
+      out += object;
+    }
+    const uint64_t table = out.size();
+    for (uint64_t offset : offsets) out += BigEndian(offset, 4);
+    out += std::string(6, '\0');
+    out += char(4);
+    out += char(refSize_);
+    out += BigEndian(objects_.size(), 8) + BigEndian(0, 8) + BigEndian(table, 8);
+    return out;
+  }
+
+ private:
+  static std::string BigEndian(uint64_t value, unsigned size) {
+    std::string bytes(size, '\0');
+    for (unsigned i = 0; i < size; ++i) bytes[size - 1 - i] = char(value >> (8 * i));
+    return bytes;
+  }
+  // A type marker with its count: in the low half, or as an integer after it.
+  static std::string Marker(unsigned type, uint64_t count) {
+    if (count < 15) return std::string(1, char(type | count));
+    return std::string(1, char(type | 0xF)) + "\x13" + BigEndian(count, 8);
+  }
+  void Container(unsigned type, const std::vector<uint64_t> &refs) {
+    std::string object = Marker(type, refs.size());
+    for (uint64_t ref : refs) object += BigEndian(ref, refSize_);
+    objects_.push_back(object);
+  }
+
+  unsigned refSize_;
+  std::vector<std::string> objects_;
+};
+
+// Runs `body` on a new thread with a stack of `bytes` (the default of a
+// secondary thread on macOS is 512 KiB) and waits for it; false when no such
+// thread could be made.
+inline bool RunOnStackOf(size_t bytes, const std::function<void()> &body) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, bytes);
+  pthread_t thread;
+  auto trampoline = [](void *argument) -> void * {
+    (*static_cast<const std::function<void()> *>(argument))();
+    return nullptr;
+  };
+  const bool made =
+      pthread_create(&thread, &attributes, trampoline, const_cast<std::function<void()> *>(&body)) == 0;
+  if (made) pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+  return made;
 }
 
 }  // namespace plist_test

@@ -16,15 +16,9 @@ using Bytes = std::vector<UInt8>;
 
 namespace {
 
-// UTF-16 or UTF-32 units in this machine's byte order.
+// UTF-16 units in this machine's byte order.
 Bytes Machine16(std::initializer_list<uint16_t> units) {
   Bytes bytes(units.size() * 2);
-  std::memcpy(bytes.data(), units.begin(), bytes.size());
-  return bytes;
-}
-
-Bytes Machine32(std::initializer_list<uint32_t> units) {
-  Bytes bytes(units.size() * 4);
   std::memcpy(bytes.data(), units.begin(), bytes.size());
   return bytes;
 }
@@ -51,7 +45,12 @@ std::vector<DecodeCase> DecodeCases() {
       {"Utf8", kCFStringEncodingUTF8, {'h', 0xC3, 0xA4, 0xE2, 0x82, 0xAC}, true, u"h\u00E4\u20AC"},
       {"Utf8FourBytes", kCFStringEncodingUTF8, {0xF0, 0x9F, 0x98, 0x80}, true, kGrin},
       {"Utf8BomDroppedWhenExternal", kCFStringEncodingUTF8, {0xEF, 0xBB, 0xBF, 'a'}, true, u"a"},
-      {"Utf8BomKeptOtherwise", kCFStringEncodingUTF8, {0xEF, 0xBB, 0xBF, 'a'}, false, u"\uFEFFa"},
+      {"Utf8BomDroppedWithoutFlag", kCFStringEncodingUTF8, {0xEF, 0xBB, 0xBF, 'a'}, false, u"a"},
+      {"Utf8OnlyFirstBomDropped",
+       kCFStringEncodingUTF8,
+       {0xEF, 0xBB, 0xBF, 0xEF, 0xBB, 0xBF},
+       false,
+       u"\uFEFF"},
       {"Utf8Truncated", kCFStringEncodingUTF8, {'a', 0xC3}, true, std::nullopt},
       {"Utf8LoneContinuation", kCFStringEncodingUTF8, {0x80}, true, std::nullopt},
       {"Utf8Overlong", kCFStringEncodingUTF8, {0xC0, 0x80}, true, std::nullopt},
@@ -65,20 +64,30 @@ std::vector<DecodeCase> DecodeCases() {
        {0xFF, 0xFE, 0x41, 0x00, 0xE4, 0x00},
        true,
        u"A\u00E4"},
-      {"Utf16MachineOrder", kCFStringEncodingUTF16, Machine16({0x41, 0x20AC}), true, u"A\u20AC"},
+      {"Utf16MachineOrderWithoutFlag", kCFStringEncodingUTF16, Machine16({0x41, 0x20AC}), false, u"A\u20AC"},
+      {"Utf16ExternalWithoutMarkIsBigEndian",
+       kCFStringEncodingUTF16,
+       {0x00, 0x41, 0x20, 0xAC},
+       true,
+       u"A\u20AC"},
       {"Utf16BomIsTextWithoutFlag", kCFStringEncodingUTF16, Machine16({0xFEFF, 0x41}), false, u"\uFEFFA"},
       {"Utf16OddCount", kCFStringEncodingUTF16, {0x41, 0x00, 0x42}, true, std::nullopt},
       {"Utf16OnlyBom", kCFStringEncodingUTF16, {0xFE, 0xFF}, true, u""},
-      {"Utf16LoneSurrogateKept", kCFStringEncodingUTF16, Machine16({0xD800}), true, u"\xD800"},
+      {"Utf16LoneSurrogateKept", kCFStringEncodingUTF16, Machine16({0xD800}), false, u"\xD800"},
       {"Utf16BE", kCFStringEncodingUTF16BE, {0x00, 0x41, 0xD8, 0x3D, 0xDE, 0x00}, true, u"A" + kGrin},
       {"Utf16LE", kCFStringEncodingUTF16LE, {0x41, 0x00, 0x3D, 0xD8, 0x00, 0xDE}, true, u"A" + kGrin},
       {"Utf16BEOddCount", kCFStringEncodingUTF16BE, {0x00}, true, std::nullopt},
       {"Utf32BigEndianBom", kCFStringEncodingUTF32, {0, 0, 0xFE, 0xFF, 0, 0, 0, 0x41}, true, u"A"},
       {"Utf32LittleEndianBom", kCFStringEncodingUTF32, {0xFF, 0xFE, 0, 0, 0x00, 0xF6, 0x01, 0}, true, kGrin},
-      {"Utf32MachineOrder", kCFStringEncodingUTF32, Machine32({0x41, 0x1F600}), true, u"A" + kGrin},
+      {"Utf32WithoutMarkIsBigEndian",
+       kCFStringEncodingUTF32,
+       {0, 0, 0, 0x41, 0, 0x01, 0xF6, 0},
+       false,
+       u"A" + kGrin},
+      {"Utf32MarkReadWithoutFlag", kCFStringEncodingUTF32, {0xFF, 0xFE, 0, 0, 0x41, 0, 0, 0}, false, u"A"},
       {"Utf32PartialUnit", kCFStringEncodingUTF32, {0x41, 0, 0, 0, 0x42}, true, std::nullopt},
-      {"Utf32AboveUnicode", kCFStringEncodingUTF32, Machine32({0x110000}), true, std::nullopt},
-      {"Utf32Surrogate", kCFStringEncodingUTF32, Machine32({0xD800}), true, std::nullopt},
+      {"Utf32AboveUnicode", kCFStringEncodingUTF32, Bytes{0, 0x11, 0, 0}, true, std::nullopt},
+      {"Utf32Surrogate", kCFStringEncodingUTF32, Bytes{0, 0, 0xD8, 0}, true, std::nullopt},
       {"Utf32BE", kCFStringEncodingUTF32BE, {0, 0x01, 0xF6, 0x00}, true, kGrin},
       {"Utf32LE", kCFStringEncodingUTF32LE, {0x41, 0, 0, 0}, true, u"A"},
       {"UnknownEncoding", 0x1234, {'a'}, true, std::nullopt},
@@ -162,6 +171,8 @@ TEST_P(RoundTripTest, GetCStringThenCreateWithBytes) {
   EXPECT_EQ(CFHash(original.get()), CFHash(back.get()));
 }
 
+// Plain UTF-32 is not here: it is written in machine order but, without a
+// mark, read big-endian (as the framework does).
 INSTANTIATE_TEST_SUITE_P(
     Encodings, RoundTripTest,
     ::testing::Values(RoundTripCase{"MacRoman", kCFStringEncodingMacRoman, u"K\u00E4se \u2022 \u00C4\u00DF"},
@@ -172,7 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"Utf16", kCFStringEncodingUTF16, u"\u00E4\u20AC" + kGrin},
                       RoundTripCase{"Utf16BE", kCFStringEncodingUTF16BE, u"\u00E4" + kGrin},
                       RoundTripCase{"Utf16LE", kCFStringEncodingUTF16LE, u"\u00E4" + kGrin},
-                      RoundTripCase{"Utf32", kCFStringEncodingUTF32, u"\u00E4" + kGrin},
                       RoundTripCase{"Utf32BE", kCFStringEncodingUTF32BE, u"\u00E4" + kGrin},
                       RoundTripCase{"Utf32LE", kCFStringEncodingUTF32LE, u"\u00E4" + kGrin}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -44,25 +44,47 @@ const FormatCase kFormats[] = {
     {"Escapes", R"("e" = "line\nnext\ttab\rret \"q\" back\\slash";)", "e",
      "line\nnext\ttab\rret \"q\" back\\slash"},
     {"UnicodeEscape", R"("u" = "\U00e9\U2026";)", "u", "é…"},
-    {"OctalEscape", R"("o" = "\101\102\7";)", "o", "AB\x07"},
+    {"LowerCaseUIsNoEscape", R"("u" = "\u00e9";)", "u", "u00e9"},
+    {"UnicodeEscapeWithoutDigits", R"("u" = "a\Ux";)", "u", std::string("a\0x", 3)},
+    {"OctalEscapeIsNextStep", R"("o" = "\101\102\351\7";)", "o", "ABØ\x07"},
+    {"OctalEscapeWrapsAt256", R"("o" = "\501";)", "o", "A"},
+    {"ControlEscapes", R"("c" = "\a\b\f\v";)", "c", "\a\b\f\v"},
+    {"EscapedLineEnd", "\"c\" = \"a\\\nb\";", "c", "a\nb"},
     {"EscapeInKey", R"("a\"b" = "x";)", "a\"b", "x"},
+    {"SingleQuoted", "'k' = 'it\\'s \"here\"';", "k", "it's \"here\""},
     {"ShorthandPair", "\"same\";", "same", "same"},
     {"LaterPairWins", "\"k\" = \"one\"; \"k\" = \"two\";", "k", "two"},
     {"EmptyValue", "\"k\" = \"\";", "k", ""},
+    {"Braced", "{ \"k\" = \"v\"; }", "k", "v"},
+    {"BracedWithTextAfter", "{ \"k\" = \"v\"; } x", "k", "k"},
+    // Values that are not strings are kept in the table but never handed out
+    // as strings; the pairs after them are read.
+    {"ArrayValueGivesTheKey", "\"a\" = (\"x\", y); \"b\" = \"2\";", "a", "a"},
+    {"PairAfterArrayValue", "\"a\" = (\"x\", y); \"b\" = \"2\";", "b", "2"},
+    {"PairAfterDictionaryValue", "\"a\" = { x = y; }; \"b\" = \"2\";", "b", "2"},
+    {"PairAfterDataValue", "\"a\" = <0fab>; \"b\" = \"2\";", "b", "2"},
     {"Utf8Text", "\"k\" = \"Grüße, 世界\";", "k", "Grüße, 世界"},
     {"Utf8WithMark", "\xEF\xBB\xBF\"k\" = \"v\";", "k", "v"},
     {"Utf16LittleEndian", bundle_test::Utf16Bytes("\"k\" = \"Grüße\";", false), "k", "Grüße"},
     {"Utf16BigEndian", bundle_test::Utf16Bytes("\"k\" = \"世界\";", true), "k", "世界"},
-    {"Utf16WithoutMark", bundle_test::Utf16Bytes("\"k\" = \"v\";", false, false), "k", "v"},
-    // A syntax error keeps the pairs read before it.
-    {"ErrorKeepsEarlierPairs", "\"a\" = \"1\"; \"b\" = ; \"c\" = \"3\";", "a", "1"},
-    {"ErrorDropsLaterPairs", "\"a\" = \"1\"; \"b\" = ; \"c\" = \"3\";", "c", "c"},
+    // Without a mark, UTF-16 is read in this machine's order, first character included.
+    {"Utf16WithoutMark", bundle_test::Utf16Bytes("k = v;", false, false), "k", "v"},
+    {"Utf32WithMark", std::string("\0\0\xFE\xFF\0\0\0k\0\0\0=\0\0\0v\0\0\0;", 20), "k", "v"},
+    // A syntax error makes the whole table unreadable.
+    {"ErrorLosesEarlierPairs", "\"a\" = \"1\"; \"b\" = ; \"c\" = \"3\";", "a", "a"},
+    {"ErrorLosesLaterPairs", "\"a\" = \"1\"; \"b\" = ; \"c\" = \"3\";", "c", "c"},
     {"MissingSemicolon", "\"a\" = \"1\" \"b\" = \"2\";", "a", "a"},
-    {"UnterminatedString", "\"a\" = \"1\"; \"b\" = \"2", "b", "b"},
-    {"UnterminatedComment", "\"a\" = \"1\"; /* open", "a", "1"},
+    {"MissingLastSemicolon", "\"a\" = \"1\"", "a", "a"},
+    {"MissingEquals", "\"a\" \"1\";", "a", "a"},
+    {"UnterminatedString", "\"a\" = \"1\"; \"b\" = \"2", "a", "a"},
     {"BackslashAtEnd", "\"a\" = \"1\\", "a", "a"},
+    // After a complete pair, what cannot begin a key ends the table quietly.
+    {"StrayCharacterEndsTable", "\"a\" = \"1\"; # x\n\"b\" = \"2\";", "a", "1"},
+    {"StrayCharacterDropsLaterPairs", "\"a\" = \"1\"; # x\n\"b\" = \"2\";", "b", "b"},
+    {"UnterminatedCommentRunsToTheEnd", "\"a\" = \"1\"; /* open", "a", "1"},
     {"NotUtf8", "\"k\" = \"\xC3\x28\";", "k", "k"},
     {"EmptyFile", "", "k", "k"},
+    {"XmlAfterUtf8Mark", "\xEF\xBB\xBF" + bundle_test::InfoPlist({{"k", "xml"}}), "k", "xml"},
 };
 
 class StringsFormatTest : public ::testing::TestWithParam<FormatCase> {};
@@ -77,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, StringsFormatTest, ::testing::ValuesIn(kFormats
 std::string PlistTable(bool binary) {
   plist_t root = plist_new_dict();
   plist_dict_set_item(root, "title", plist_new_string("Überschrift"));
-  plist_dict_set_item(root, "count", plist_new_uint(3));  // not a string: left out
+  plist_dict_set_item(root, "count", plist_new_uint(3));  // not a string: never handed out
   return plist_test::ListBytes(root, binary);
 }
 

@@ -26,6 +26,13 @@ CF_EXPORT CFTypeRef CFStandInCreateRootTypeInstance(void);
 CF_EXPORT CFTypeID CFStandInExtraTypeID(void);
 CF_EXPORT CFTypeRef CFStandInCreateExtraTypeInstance(void);
 
+/* The reader of info files and string tables, on bytes in memory (for
+ * fuzzers): the root object of a property list in any form (+1), or null when
+ * the bytes are not a sound list; and a string table (+1), or null when the
+ * bytes are not one. */
+CF_EXPORT CFTypeRef CFStandInCreatePropertyListFromBytes(const UInt8 *bytes, CFIndex length);
+CF_EXPORT CFDictionaryRef CFStandInCreateStringsTableFromBytes(const UInt8 *bytes, CFIndex length);
+
 /* Number of stand-in objects alive (constants excluded). */
 CF_EXPORT long CFStandInLiveObjectCount(void);
 

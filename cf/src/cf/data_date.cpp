@@ -1,6 +1,7 @@
 // CFData (immutable bytes) and CFDate (seconds since 2001-01-01 UTC).
 #include <CoreFoundation/CFData.h>
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -43,7 +44,14 @@ class Date final : public Object {
   explicit Date(CFAbsoluteTime at) : Object(DateTypeID()), at_(at) {}
   CFAbsoluteTime at() const { return at_; }
   bool Equals(const Object &other) const override { return at_ == static_cast<const Date &>(other).at_; }
-  CFHashCode Hash() const override { return CFHashCode(int64_t(at_)); }
+  // From the bits: any double is a date (a binary list may hold one far past
+  // the 64-bit integer range). Both zeros are equal, so they hash alike.
+  CFHashCode Hash() const override {
+    if (at_ == 0) return 0;
+    uint64_t bits = 0;
+    std::memcpy(&bits, &at_, sizeof bits);
+    return CFHashCode(bits);
+  }
   std::string Describe() const override { return "<CFDate " + std::to_string(at_) + ">"; }
 
  private:

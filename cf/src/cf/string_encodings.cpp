@@ -133,14 +133,16 @@ bool DecodeSingleByte(const EncodingInfo &info, const UInt8 *bytes, size_t count
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool DecodeUtf8(const UInt8 *bytes, size_t count, bool external, std::u16string *out) {
+// A leading mark is dropped, with or without the external-representation flag.
+// A null `out` only checks.
+bool DecodeUtf8(const UInt8 *bytes, size_t count, std::u16string *out) {
   size_t i = 0;
-  if (external && count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
-  out->reserve(count - i);
+  if (count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
+  if (out != nullptr) out->reserve(count - i);
   while (i < count) {
     const UInt8 lead = bytes[i];
     if (lead < 0x80) {
-      out->push_back(lead);
+      if (out != nullptr) out->push_back(lead);
       ++i;
       continue;
     }
@@ -169,18 +171,20 @@ bool DecodeUtf8(const UInt8 *bytes, size_t count, bool external, std::u16string 
       c = (c << 6) | (next & 0x3F);
     }
     if (c < minimum || c > 0x10FFFF || IsSurrogate(c)) return false;
-    AppendCodePoint(c, out);
+    if (out != nullptr) AppendCodePoint(c, out);
     i += length;
   }
   return true;
 }
 
-// Resolves kDetect: a mark of the given width decides when `external`.
-bool IsBigEndian(Order order, const UInt8 *bytes, size_t count, bool external, size_t width, size_t *skip) {
+// Resolves kDetect. When `lookForMark`, a leading byte-order mark of the
+// given width decides and is dropped; without one, `defaultBig` holds.
+bool IsBigEndian(Order order, const UInt8 *bytes, size_t count, bool lookForMark, bool defaultBig,
+                 size_t width, size_t *skip) {
   *skip = 0;
   if (order == Order::kBig) return true;
   if (order == Order::kLittle) return false;
-  if (external && count >= width) {
+  if (lookForMark && count >= width) {
     static const UInt8 kBig16[] = {0xFE, 0xFF}, kLittle16[] = {0xFF, 0xFE};
     static const UInt8 kBig32[] = {0, 0, 0xFE, 0xFF}, kLittle32[] = {0xFF, 0xFE, 0, 0};
     const UInt8 *big = width == 2 ? kBig16 : kBig32;
@@ -194,7 +198,7 @@ bool IsBigEndian(Order order, const UInt8 *bytes, size_t count, bool external, s
       return false;
     }
   }
-  return kMachineIsBig;
+  return defaultBig;
 }
 
 uint32_t ReadUnit(const UInt8 *p, size_t width, bool big) {
@@ -206,17 +210,19 @@ uint32_t ReadUnit(const UInt8 *p, size_t width, bool big) {
 // UTF-16 keeps unpaired surrogates, as the framework's strings do.
 bool DecodeUtf16(Order order, const UInt8 *bytes, size_t count, bool external, std::u16string *out) {
   if (count % 2 != 0) return false;
+  // Only an external representation has a mark; it then defaults to big-endian.
   size_t skip;
-  const bool big = IsBigEndian(order, bytes, count, external, 2, &skip);
+  const bool big = IsBigEndian(order, bytes, count, external, external || kMachineIsBig, 2, &skip);
   out->reserve((count - skip) / 2);
   for (size_t i = skip; i < count; i += 2) out->push_back(static_cast<char16_t>(ReadUnit(bytes + i, 2, big)));
   return true;
 }
 
-bool DecodeUtf32(Order order, const UInt8 *bytes, size_t count, bool external, std::u16string *out) {
+bool DecodeUtf32(Order order, const UInt8 *bytes, size_t count, std::u16string *out) {
   if (count % 4 != 0) return false;
+  // UTF-32 looks for a mark whatever the flag says, and defaults to big-endian.
   size_t skip;
-  const bool big = IsBigEndian(order, bytes, count, external, 4, &skip);
+  const bool big = IsBigEndian(order, bytes, count, true, true, 4, &skip);
   out->reserve((count - skip) / 4);
   for (size_t i = skip; i < count; i += 4) {
     const uint32_t c = ReadUnit(bytes + i, 4, big);
@@ -320,14 +326,16 @@ bool DecodeBytes(const UInt8 *bytes, size_t count, CFStringEncoding encoding, bo
     case Form::kSingleByte:
       return DecodeSingleByte(*info, bytes, count, out);
     case Form::kUtf8:
-      return DecodeUtf8(bytes, count, external, out);
+      return DecodeUtf8(bytes, count, out);
     case Form::kUtf16:
       return DecodeUtf16(info->order, bytes, count, external, out);
     case Form::kUtf32:
-      return DecodeUtf32(info->order, bytes, count, external, out);
+      return DecodeUtf32(info->order, bytes, count, out);
   }
   return false;
 }
+
+bool IsWellFormedUtf8(const UInt8 *bytes, size_t count) { return DecodeUtf8(bytes, count, nullptr); }
 
 EncodeResult EncodeUnits(const char16_t *units, size_t count, CFStringEncoding encoding, UInt8 lossByte,
                          bool external, UInt8 *buffer, CFIndex maxBytes) {

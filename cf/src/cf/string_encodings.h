@@ -12,10 +12,15 @@ namespace cfstandin {
 bool IsEncodingSupported(CFStringEncoding encoding);
 
 // Decodes `count` bytes into `out`; false when the encoding is unknown or the
-// bytes are not valid text in it. With `external`, a leading byte-order mark of
-// UTF-16 or UTF-32 (or UTF-8) decides the byte order and is dropped.
+// bytes are not valid text in it. Byte-order marks: a leading UTF-8 mark is
+// dropped; UTF-32 takes its order from a leading mark (dropped), else
+// big-endian; UTF-16 does so only with `external` (else machine order, and a
+// mark stays a character). The explicit BE/LE forms keep U+FEFF.
 bool DecodeBytes(const UInt8 *bytes, size_t count, CFStringEncoding encoding, bool external,
                  std::u16string *out);
+
+// Whether the bytes are strict UTF-8 (as DecodeBytes would accept them).
+bool IsWellFormedUtf8(const UInt8 *bytes, size_t count);
 
 struct EncodeResult {
   CFIndex unitsConverted = 0;  // UTF-16 units consumed

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Fetches Debian's source package of the installed libplist and unpacks it
+# under the given folder, for the fuzz build to compile instrumented. Uses a
+# private apt list of source indexes (the system's apt setup is left as it
+# is). Prints the source tree's path; fails when the source cannot be had.
+#
+#   scripts/fuzz_libplist.sh build-fuzz   # -> build-fuzz/libplist-src/libplist-2.2.0
+set -euo pipefail
+out=$(realpath -m "${1:?usage: fuzz_libplist.sh <folder>}")/libplist-src
+version=$(dpkg-query -W -f='${source:Version}' libplist-dev 2>/dev/null) || {
+  echo "libplist-dev is not installed" >&2
+  exit 1
+}
+upstream=${version%-*}
+upstream=${upstream#*:}
+tree="$out/libplist-$upstream"
+if [ -f "$tree/src/xplist.c" ]; then
+  echo "$tree"
+  exit 0
+fi
+
+apt="$out/apt"
+mkdir -p "$apt/lists/partial" "$out/download"
+# The same archive and suite as the system's own sources, for source packages.
+suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+[ -n "$suite" ] || { echo "no distribution code name" >&2; exit 1; }
+echo "deb-src http://deb.debian.org/debian $suite main" >"$apt/sources.list"
+opts=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
+  -o Dir::State::Lists="$apt/lists" -o Debug::NoLocking=1 -qq)
+apt-get "${opts[@]}" update >&2
+(cd "$out/download" && apt-get "${opts[@]}" source --download-only "libplist=$version" >&2)
+archive=$(ls "$out"/download/libplist_"$upstream".orig.tar.* | head -n 1)
+mkdir -p "$tree"
+tar -xf "$archive" -C "$tree" --strip-components=1
+# Debian's patches, when the package has any (2.2.0-6 has none).
+if [ -f "$out/download/libplist_$version.debian.tar.xz" ]; then
+  tar -xf "$out/download/libplist_$version.debian.tar.xz" -C "$tree"
+  if [ -f "$tree/debian/patches/series" ]; then
+    while read -r patch; do
+      [ -n "$patch" ] && [ "${patch#\#}" = "$patch" ] && patch -d "$tree" -p1 -s <"$tree/debian/patches/$patch" >&2
+    done <"$tree/debian/patches/series"
+  fi
+fi
+[ -f "$tree/src/xplist.c" ] || { echo "the archive holds no libplist source" >&2; exit 1; }
+echo "$tree"
