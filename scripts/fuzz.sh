@@ -15,11 +15,6 @@ scripts/deps.sh
 
 seconds=${FUZZ_SECONDS:-60}
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
-all=(class_parameter build_unicode_string string_to_cfstring strings_table info_plist plugin_info_value)
-fuzzers=("$@")
-[ ${#fuzzers[@]} -eq 0 ] && fuzzers=("${all[@]}")
-parallel=${FUZZ_PARALLEL:-${#fuzzers[@]}}
-
 mkdir -p "$dir"
 plist_source=""
 if [ "${FUZZ_LIBPLIST:-instrumented}" != system ]; then
@@ -27,6 +22,11 @@ if [ "${FUZZ_LIBPLIST:-instrumented}" != system ]; then
     echo "libplist's source could not be fetched ($dir/libplist-fetch.log): fuzzing with the system library" >&2
 fi
 cmake --preset fuzz -B "$dir" -DKQZ_FUZZ_LIBPLIST_SOURCE="$plist_source" >/dev/null
+# The fuzzers the build defines, unless some are named.
+fuzzers=("$@")
+[ ${#fuzzers[@]} -eq 0 ] && [ -f "$dir/fuzz/fuzzers.txt" ] && mapfile -t fuzzers <"$dir/fuzz/fuzzers.txt"
+[ ${#fuzzers[@]} -eq 0 ] && { echo "no fuzzer is defined in $dir" >&2; exit 1; }
+parallel=${FUZZ_PARALLEL:-${#fuzzers[@]}}
 cmake --build "$dir" -j"$(nproc)" --target "${fuzzers[@]/#/fuzz_}" >"$dir/fuzz-build.log" 2>&1 || {
   tail -n 40 "$dir/fuzz-build.log" >&2
   exit 1
@@ -68,13 +68,9 @@ run_one() {
 }
 
 failed=()
-pids=()
-names=()
-wait_one() {  # waits for the oldest running fuzzer
-  local pid=${pids[0]} name=${names[0]}
-  pids=("${pids[@]:1}")
-  names=("${names[@]:1}")
-  if wait "$pid"; then
+job_done() {  # name, exit status
+  local name=$1
+  if [ "$2" -eq 0 ]; then
     local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$name/log" | tail -n 1)
     echo "fuzz_$name: no finding in ${seconds}s, ${runs:-?} runs" >&2
@@ -85,13 +81,9 @@ wait_one() {  # waits for the oldest running fuzzer
   fi
 }
 
-for name in "${fuzzers[@]}"; do
-  run_one "$name" &
-  pids+=($!)
-  names+=("$name")
-  [ ${#pids[@]} -ge "$parallel" ] && wait_one
-done
-while [ ${#pids[@]} -gt 0 ]; do wait_one; done
+. scripts/job_pool.sh
+for name in "${fuzzers[@]}"; do pool_run "$parallel" "$name" run_one "$name"; done
+pool_drain
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzzers with findings: ${failed[*]}" >&2

@@ -61,6 +61,8 @@ mkdir -p "$logs"
 copies="$(cd "$dir" && pwd)/valgrind-copies"
 rm -rf "$copies" && mkdir -p "$copies"
 export HOSTSIM_KEEP_COPIES=1 TMPDIR="$copies"
+# No gdb server (--vgdb=no): its pipes would stay in the temp folder of a
+# process that a test kills on purpose.
 run_one() {  # label, working folder, ENV:settings..., command...
   local label=$1 cwd=$2
   shift 2
@@ -69,7 +71,7 @@ run_one() {  # label, working folder, ENV:settings..., command...
     settings+=("${1#ENV:}")
     shift
   done
-  (cd "$cwd" && for s in "${settings[@]}"; do export "$s"; done && valgrind --tool=memcheck --error-exitcode=99 --leak-check=full \
+  (cd "$cwd" && for s in "${settings[@]}"; do export "$s"; done && valgrind --tool=memcheck --vgdb=no --error-exitcode=99 --leak-check=full \
       --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
       --track-origins=yes --num-callers=30 --suppressions="$supp" \
       --trace-children=yes --trace-children-skip='/bin/*,/usr/bin/*,/usr/sbin/*' \
@@ -77,13 +79,9 @@ run_one() {  # label, working folder, ENV:settings..., command...
 }
 
 failed=()
-pids=()
-names=()
-wait_one() {
-  local pid=${pids[0]} name=${names[0]}
-  pids=("${pids[@]:1}")
-  names=("${names[@]:1}")
-  if wait "$pid"; then
+job_done() {  # label, exit status
+  local name=$1
+  if [ "$2" -eq 0 ]; then
     echo "$name: clean" >&2
   else
     echo "$name: FAILED (see $logs/$name.*)" >&2
@@ -93,6 +91,7 @@ wait_one() {
   fi
 }
 
+. scripts/job_pool.sh
 rm -f "$logs"/*.log "$logs"/*.out
 n=0
 for run in "${runs[@]}"; do
@@ -101,12 +100,9 @@ for run in "${runs[@]}"; do
   exe=
   for f in "${fields[@]:1}"; do [[ "$f" == ENV:* ]] || { exe=$f; break; }; done
   label="$(basename "$exe")-$n"
-  run_one "$label" "${fields[@]}" &
-  pids+=($!)
-  names+=("$label")
-  [ ${#pids[@]} -ge "$parallel" ] && wait_one
+  pool_run "$parallel" "$label" run_one "$label" "${fields[@]}"
 done
-while [ ${#pids[@]} -gt 0 ]; do wait_one; done
+pool_drain
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "memcheck failures: ${failed[*]}" >&2
