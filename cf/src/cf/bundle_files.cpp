@@ -78,18 +78,24 @@ std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxByte
   struct stat info;
   if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   if (static_cast<unsigned long long>(info.st_size) > maxBytes) return std::nullopt;
-  std::string content;
-  content.reserve(size_t(info.st_size));
-  char buffer[8192];
-  // Read to the end rather than trusting st_size: the file may change meanwhile.
+  // Read straight into the result, to the end rather than trusting st_size:
+  // the file may change meanwhile. One byte of room more than st_size lets
+  // the usual file end in one read and its end be seen by the next.
+  std::string content(size_t(info.st_size) + 1, '\0');
+  size_t have = 0;
   for (;;) {
-    const ssize_t got = read(file.get(), buffer, sizeof buffer);
+    if (have == content.size()) {
+      if (content.size() > maxBytes) return std::nullopt;
+      content.resize(std::min(maxBytes + 1, 2 * content.size()));
+    }
+    const ssize_t got = read(file.get(), content.data() + have, content.size() - have);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return std::nullopt;
     if (got == 0) break;
-    if (content.size() + size_t(got) > maxBytes) return std::nullopt;
-    content.append(buffer, size_t(got));
+    have += size_t(got);
   }
+  if (have > maxBytes) return std::nullopt;
+  content.resize(have);
   return content;
 }
 

@@ -18,6 +18,7 @@
 #include "plist_check.h"
 #include "runtime.h"
 #include "string_encodings.h"
+#include "string_object.h"
 
 namespace cfstandin::bundle {
 namespace {
@@ -61,7 +62,8 @@ CFTypeRef ConvertDictionary(plist_t node, bool *sound) {
     CText key(rawKey);
     if (value == nullptr) break;
     if (!key) continue;
-    Owned<CFStringRef> cfKey(NewStringFromText(key.get()));
+    // Straight from libplist's text: no std::string on the way.
+    Owned<CFStringRef> cfKey(NewStringFromUtf8(key.get()));
     if (!cfKey) *sound = false;
     Owned<CFTypeRef> cfValue(Convert(value, sound));
     if (cfKey && cfValue) CFDictionarySetValue(dictionary.get(), cfKey.get(), cfValue.get());

@@ -1,6 +1,7 @@
 // The check of XML property lists: one pass over the markup, counting open
 // arrays and dictionaries, and reading the text of every <integer> and <date>
 // the way the framework would, to refuse what libplist would change.
+#include <array>
 #include <cctype>
 #include <limits>
 
@@ -10,6 +11,16 @@ namespace cfstandin::bundle {
 namespace {
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The characters that end a tag's name, as a table: the scan runs once per
+// tag of every info file read.
+constexpr std::array<bool, 256> kEndsName = [] {
+  std::array<bool, 256> table{};
+  for (unsigned char c : {' ', '\t', '\r', '\n', '>', '/'}) table[c] = true;
+  return table;
+}();
+
+bool EndsName(char c) { return kEndsName[static_cast<unsigned char>(c)]; }
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && IsXmlSpace(text.front())) text.remove_prefix(1);
@@ -95,15 +106,19 @@ class XmlScan {
 
   // One piece of markup starting at '<'.
   bool Markup() {
-    if (StartsWith("<!--")) return SkipPast("-->");
-    if (StartsWith("<![CDATA[")) return SkipPast("]]>");
-    if (StartsWith("<?")) return SkipPast("?>");
-    if (StartsWith("<!")) return SkipDeclaration();
-    const bool closing = StartsWith("</");
+    // Most markup is a plain tag: look at the next character before trying
+    // the rarer forms one by one.
+    const char next = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+    if (next == '!') {
+      if (StartsWith("<!--")) return SkipPast("-->");
+      if (StartsWith("<![CDATA[")) return SkipPast("]]>");
+      return SkipDeclaration();
+    }
+    if (next == '?') return SkipPast("?>");
+    const bool closing = next == '/';
     pos_ += closing ? 2 : 1;
     const size_t nameStart = pos_;
-    while (pos_ < text_.size() && !IsXmlSpace(text_[pos_]) && text_[pos_] != '>' && text_[pos_] != '/')
-      ++pos_;
+    while (pos_ < text_.size() && !EndsName(text_[pos_])) ++pos_;
     const std::string_view name = text_.substr(nameStart, pos_ - nameStart);
     bool empty = false;
     if (!SkipTagRest(&empty)) return false;

@@ -46,18 +46,14 @@ namespace {
 // UTF-8 text that is all ASCII is its own units: widened in one pass, without
 // the decoder's work per byte. Keys, values and paths of property lists and
 // bundles nearly always are. False (and `units` empty) otherwise.
-// One loop that both widens and tests, so the compiler can make it vector-wide.
+// The test is one loop the compiler can make vector-wide; the string is then
+// made from the bytes in one allocation, with no zero fill before the copy.
 bool WidenAscii(const UInt8 *bytes, size_t count, std::u16string *units) {
-  units->resize(count);
-  char16_t *out = units->data();
   UInt8 any = 0;
-  for (size_t i = 0; i < count; ++i) {
-    any |= bytes[i];
-    out[i] = bytes[i];
-  }
-  if (any < 0x80) return true;
-  units->clear();
-  return false;
+  for (size_t i = 0; i < count; ++i) any |= bytes[i];
+  if (any >= 0x80) return false;
+  *units = std::u16string(bytes, bytes + count);
+  return true;
 }
 
 bool DecodeUtf8Text(const UInt8 *bytes, size_t count, bool external, std::u16string *units) {

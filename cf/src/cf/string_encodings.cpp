@@ -6,6 +6,7 @@
 #include <unicode/ucnv.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -335,7 +336,18 @@ bool DecodeBytes(const UInt8 *bytes, size_t count, CFStringEncoding encoding, bo
   return false;
 }
 
-bool IsWellFormedUtf8(const UInt8 *bytes, size_t count) { return DecodeUtf8(bytes, count, nullptr); }
+bool IsWellFormedUtf8(const UInt8 *bytes, size_t count) {
+  // Info files are mostly ASCII: pass over it eight bytes at a time, then
+  // check the rest from the first word that holds a high byte (a character
+  // boundary, since every byte before it is ASCII).
+  size_t ascii = 0;
+  for (; ascii + 8 <= count; ascii += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + ascii, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  return DecodeUtf8(bytes + ascii, count - ascii, nullptr);
+}
 
 EncodeResult EncodeUnits(const char16_t *units, size_t count, CFStringEncoding encoding, UInt8 lossByte,
                          bool external, UInt8 *buffer, CFIndex maxBytes) {
