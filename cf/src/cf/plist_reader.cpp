@@ -114,8 +114,8 @@ CFTypeRef ConvertScalar(plist_t node, bool *sound) {
       uint64_t length = 0;
       const char *text = plist_get_string_ptr(node, &length);
       if (text == nullptr || length > uint64_t(std::numeric_limits<CFIndex>::max())) return nullptr;
-      CFStringRef string = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(text),
-                                                   CFIndex(length), kCFStringEncodingUTF8, false);
+      // What CFStringCreateWithBytes does for UTF-8, without its call counting.
+      CFStringRef string = NewStringFromUtf8(std::string_view(text, size_t(length)));
       if (string == nullptr) *sound = false;
       return string;
     }

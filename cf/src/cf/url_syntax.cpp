@@ -156,9 +156,13 @@ std::string RemoveDotSegments(std::string_view path) {
 
 std::string EscapePath(std::string_view bytes, bool keepSlash) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string escaped;
-  escaped.reserve(bytes.size());
-  for (char c : bytes) {
+  // A path rarely needs escaping: its plain start is copied in one go.
+  size_t plain = 0;
+  while (plain < bytes.size() && (IsPathChar(bytes[plain]) || (keepSlash && bytes[plain] == '/'))) ++plain;
+  std::string escaped(bytes.substr(0, plain));
+  if (plain == bytes.size()) return escaped;
+  escaped.reserve(bytes.size() + 2 * (bytes.size() - plain));
+  for (char c : bytes.substr(plain)) {
     if (IsPathChar(c) || (keepSlash && c == '/')) {
       escaped += c;
       continue;
