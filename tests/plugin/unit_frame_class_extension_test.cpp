@@ -143,7 +143,12 @@ struct TestExtension {
 
 class ExtensionRegistration : public ::testing::Test {
  protected:
-  void SetUp() override { CFStandInFailAllocationAt(-1); }
+  // NewModule keeps the last module handed to the host: each test starts
+  // without one, also when the whole binary runs in one process (memcheck).
+  void SetUp() override {
+    CFStandInFailAllocationAt(-1);
+    NewModule = nullptr;
+  }
   void TearDown() override { CFStandInFailAllocationAt(-1); }
 };
 
