@@ -8,11 +8,9 @@
 #include "bench/bench_host.h"
 #include "bridge/build_string.h"
 #include "bridge/unicode_conversion.h"
+#include "platform/host_encodings.h"
 
 namespace {
-
-constexpr uint32_t kMacRoman = 0;
-constexpr uint32_t kASCII = 0x0600;
 
 std::vector<char> AsciiBuffer(size_t size) {
   std::vector<char> buffer(size);
@@ -26,11 +24,11 @@ void BM_AsciiTest_Build(benchmark::State &state) {
   benchhost::Install(2020.0);
   const std::vector<char> buffer = AsciiBuffer(static_cast<size_t>(state.range(0)));
   for (auto _ : state) {
-    REALstring s = REALBuildUnicodeString(buffer.data(), state.range(0), kMacRoman);
+    REALstring s = REALBuildUnicodeString(buffer.data(), state.range(0), kMacRomanEncoding);
     benchmark::DoNotOptimize(s);
   }
   const benchhost::BuildLog &log = benchhost::Builds();
-  if (log.lastEncoding != kASCII || log.lastLength != state.range(0))
+  if (log.lastEncoding != kASCIIEncoding || log.lastLength != state.range(0))
     state.SkipWithError("the text was not built as ASCII in full");
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }

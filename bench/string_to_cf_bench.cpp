@@ -6,10 +6,10 @@
 
 #include "bench/bench_host.h"
 #include "bridge/string_to_cf.h"
+#include "platform/host_encodings.h"
 
 namespace {
 
-constexpr uint32_t kUnknownEncoding = 0xFFFF;
 constexpr CFStringEncoding kMacRoman = 0;
 
 // Path-like Mac Roman text of `size` bytes with a non-ASCII byte now and

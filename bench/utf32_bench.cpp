@@ -9,11 +9,10 @@
 #include "bench/alloc_counter.h"
 #include "bench/bench_host.h"
 #include "bridge/build_string.h"
+#include "platform/host_encodings.h"
 
 namespace {
 
-constexpr uint32_t kUTF32 = 0x0C000100;
-constexpr uint32_t kUTF8 = 0x08000100;
 // Converts UTF-32 itself, and builds UTF-16 with the encoding service.
 constexpr double kHostBefore2013 = 2012.5;
 
@@ -37,12 +36,12 @@ void BM_Utf32_Plugin(benchmark::State &state) {
   const std::vector<UChar32> text = MixedText(bytes);
   const alloccount::Window window;
   for (auto _ : state) {
-    REALstring s = REALBuildUnicodeString(text.data(), static_cast<int64_t>(bytes), kUTF32);
+    REALstring s = REALBuildUnicodeString(text.data(), static_cast<int64_t>(bytes), kUTF32Encoding);
     benchmark::DoNotOptimize(s);
   }
   const long allocations = window.Count();
   const benchhost::BuildLog &log = benchhost::Builds();
-  if (log.lastEncoding != kUTF8) state.SkipWithError("the result is not a UTF-8 string");
+  if (log.lastEncoding != kUTF8Encoding) state.SkipWithError("the result is not a UTF-8 string");
   if (log.lastLength != static_cast<int32_t>(2 * Utf16Units(text)))
     state.SkipWithError("the UTF-16 text has the wrong length");
   state.counters["allocs_per_call"] =

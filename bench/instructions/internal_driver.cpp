@@ -20,15 +20,12 @@
 #include "bridge/string_to_cf.h"
 #include "bundle/bundle_methods.h"
 #include "frame/state.h"
+#include "platform/host_encodings.h"
 
 namespace {
 
 using instr::Measure;
 
-constexpr uint32_t kUnknownEncoding = 0xFFFF;
-constexpr uint32_t kMacRoman = 0;
-constexpr uint32_t kASCII = 0x0600;
-constexpr uint32_t kUTF32 = 0x0C000100;
 constexpr double kHostBefore2013 = 2012.5;
 // Localizations of the resource-lookup bundle, all preferred, the hit in the last.
 constexpr int kLocalizations = 24;
@@ -77,7 +74,7 @@ void HostStringToCF() {
       lock(handle);
       const auto *bytes = reinterpret_cast<const UInt8 *>(cString(handle));
       const auto count = static_cast<CFIndex>(lenB(handle));
-      CFStringRef cf = CFStringCreateWithBytes(nullptr, bytes, count, kMacRoman, true);
+      CFStringRef cf = CFStringCreateWithBytes(nullptr, bytes, count, kMacRomanEncoding, true);
       unlock(handle);
       if (cf == nullptr) return false;
       CFRelease(cf);
@@ -94,9 +91,9 @@ void AsciiTest() {
     const std::string suffix = "/" + std::to_string(size);
     const long iterations = size > (64u << 10) ? 4 : 40;
     Measure("ascii.subject" + suffix, iterations, static_cast<double>(size), [&] {
-      REALBuildUnicodeString(buffer.data(), static_cast<int64_t>(size), kMacRoman);
+      REALBuildUnicodeString(buffer.data(), static_cast<int64_t>(size), kMacRomanEncoding);
       const benchhost::BuildLog &log = benchhost::Builds();
-      return log.lastEncoding == kASCII && log.lastLength == static_cast<int32_t>(size);
+      return log.lastEncoding == kASCIIEncoding && log.lastLength == static_cast<int32_t>(size);
     });
     Measure("ascii.baseline" + suffix, iterations, static_cast<double>(size),
             [&] { return std::memchr(buffer.data(), 0x80, size) == nullptr; });
@@ -114,7 +111,7 @@ void Utf32() {
     const std::string suffix = "/" + std::to_string(bytes);
     const long iterations = bytes > 4096 ? 10 : 100;
     Measure("utf32.subject" + suffix, iterations, static_cast<double>(bytes), [&] {
-      REALBuildUnicodeString(points.data(), static_cast<int64_t>(bytes), kUTF32);
+      REALBuildUnicodeString(points.data(), static_cast<int64_t>(bytes), kUTF32Encoding);
       return benchhost::Builds().lastLength == 2 * units;
     });
     std::vector<UChar> out(2 * points.size() + 1);
