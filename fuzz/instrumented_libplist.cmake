@@ -16,5 +16,8 @@ target_include_directories(plist_instrumented PUBLIC ${src}/include
 # What the library's configure script finds on glibc.
 target_compile_definitions(plist_instrumented PRIVATE _GNU_SOURCE HAVE_STRPTIME HAVE_TIMEGM HAVE_GMTIME_R
   HAVE_LOCALTIME_R HAVE_MEMMEM HAVE_TM_TM_GMTOFF HAVE_TM_TM_ZONE HAVE_FVISIBILITY __LITTLE_ENDIAN__=1)
-target_compile_options(plist_instrumented PRIVATE -w)
+# Edge coverage without comparison tracing: libplist compares every binary
+# node with each node above it, and tracing those compares took a fifth of a
+# run; the stand-in's own checks in front of it still trace theirs.
+target_compile_options(plist_instrumented PRIVATE -w -fno-sanitize-coverage=trace-cmp)
 set_target_properties(plist_instrumented PROPERTIES POSITION_INDEPENDENT_CODE ON C_VISIBILITY_PRESET hidden)

@@ -43,8 +43,8 @@ extra_seeds() {
   return 0
 }
 
-# The readers' inputs may be long: deep nesting and shared references show
-# only past the bounds (256 levels, 2^20 objects).
+# The readers' inputs may be long: nesting past 256 levels shows only in an
+# XML list of about 4 KB or more.
 max_len() {
   case "$1" in
     strings_table|info_plist|plugin_info_value) echo 16384 ;;
@@ -60,11 +60,27 @@ run_one() {
   # The repository's corpus is read, never written: new inputs go to the work copy.
   local -a seeds=("fuzz/corpus/$name")
   while IFS= read -r extra; do seeds+=("$extra"); done < <(extra_seeds "$name")
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:${ASAN_OPTIONS:-}" \
-  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}" \
-    "$dir/fuzz/fuzz_$name" "$work/corpus" "${seeds[@]}" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$name")" \
-      -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1
+  # Recording one frame per allocation instead of 30 makes each run about a
+  # fifth faster; a finding is replayed below with the full stacks.
+  local status=0
+  sanitized 1 "$dir/fuzz/fuzz_$name" "$work/corpus" "${seeds[@]}" \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$(max_len "$name")" \
+    -print_final_stats=1 -artifact_prefix="$work/artifacts/" >"$work/log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    local input
+    for input in "$work/artifacts"/*; do
+      [ -f "$input" ] || continue
+      sanitized 30 "$dir/fuzz/fuzz_$name" -timeout=10 -rss_limit_mb=2048 "$input" >>"$work/replay.log" 2>&1 || true
+    done
+  fi
+  return "$status"
+}
+
+sanitized() {  # allocation frames to record, command...
+  local frames=$1
+  shift
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:malloc_context_size=$frames:${ASAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}" "$@"
 }
 
 failed=()
@@ -75,8 +91,10 @@ job_done() {  # name, exit status
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$name/log" | tail -n 1)
     echo "fuzz_$name: no finding in ${seconds}s, ${runs:-?} runs" >&2
   else
-    echo "fuzz_$name: FINDING (log: $out/$name/log, input: $out/$name/artifacts/)" >&2
+    echo "fuzz_$name: FINDING (log: $out/$name/log, input: $out/$name/artifacts/," \
+      "replayed with full stacks: $out/$name/replay.log)" >&2
     grep -m 30 -E 'ERROR|SUMMARY|runtime error|==[0-9]+==|deadly signal|Test unit written' "$out/$name/log" >&2 || true
+    [ -f "$out/$name/replay.log" ] && grep -m 60 -E '^ *#[0-9]+ |ERROR|SUMMARY|runtime error' "$out/$name/replay.log" >&2 || true
     failed+=("$name")
   fi
 }

@@ -1,7 +1,9 @@
 // Instruction-count driver for the plug-in's internals, each hot path beside
 // its baseline: the byte path, the ASCII test, UTF-32 text, localized
-// strings, the all-bundles list, new and alive bundles, resource lookup.
+// strings, the all-bundles list, new and alive bundles, resource lookup,
+// arrays of an info file.
 // Run under callgrind by scripts/bench-instructions.sh; see measure.h.
+#include <plist/plist.h>
 #include <sys/stat.h>
 #include <unicode/ustring.h>
 #include <unistd.h>
@@ -268,6 +270,47 @@ void NewAndAliveBundles() {
   }
 }
 
+// A binary info file whose "Items" array holds `items` strings: libplist's
+// binary parser links an array's items in a list, so a reader that asks for
+// them by index pays for the walk to each one.
+std::string BinaryPlistOfItems(int items) {
+  plist_t root = plist_new_dict();
+  plist_t array = plist_new_array();
+  for (int i = 0; i < items; ++i)
+    plist_array_append_item(array, plist_new_string(("Item " + std::to_string(i)).c_str()));
+  plist_dict_set_item(root, "CFBundleIdentifier",
+                      plist_new_string(("com.kqz.bench.items" + std::to_string(items)).c_str()));
+  plist_dict_set_item(root, "Items", array);
+  char *bytes = nullptr;
+  uint32_t length = 0;
+  plist_to_bin(root, &bytes, &length);
+  std::string file(bytes, length);
+  std::free(bytes);
+  plist_free(root);
+  return file;
+}
+
+// A new bundle (nobody holds it) asked for an array of its info file: the
+// cost per item must not grow with the array.
+void InfoArrays() {
+  for (int items : {1000, 100000}) {
+    const std::string path = benchtree::RootPath() + "/Items" + std::to_string(items) + ".bundle";
+    benchtree::WriteFile(path + "/Contents/Info.plist", BinaryPlistOfItems(items));
+    CFURLRef url = benchtree::CopyDirectoryURL(path);
+    Measure("info_array.subject/" + std::to_string(items), items > 1000 ? 2 : 50, items, [&] {
+      CFBundleRef bundle = CFBundleCreate(nullptr, url);
+      if (bundle == nullptr) return false;
+      CFTypeRef array = CFBundleGetValueForInfoDictionaryKey(bundle, CFSTR("Items"));
+      const bool ok = array != nullptr && CFGetTypeID(array) == CFArrayGetTypeID() &&
+                      CFArrayGetCount(static_cast<CFArrayRef>(array)) == items &&
+                      CFGetRetainCount(bundle) == 1;
+      CFRelease(bundle);
+      return ok;
+    });
+    CFRelease(url);
+  }
+}
+
 std::string LocalizationName(int i) { return "l" + std::to_string(100 + i).substr(1); }
 
 // The environment's languages while the lookup bundle is made (a bundle
@@ -339,7 +382,7 @@ int main(int argc, char **argv) {
   static const Group kGroups[] = {
       {"string_to_cf", &HostStringToCF}, {"ascii", &AsciiTest},        {"utf32", &Utf32},
       {"localized", &LocalizedStrings},  {"all_bundles", &AllBundles}, {"bundles", &NewAndAliveBundles},
-      {"resource", &ResourceLookup},
+      {"resource", &ResourceLookup},     {"info_array", &InfoArrays},
   };
   // The counts must not depend on the caller's languages.
   for (const char *variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(variable);

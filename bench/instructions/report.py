@@ -45,6 +45,8 @@ ROWS = (
            2.0 if n == 100 else 1.3) for n, s, b in sized("all_bundles", [100, 1000, 10000])]
     + [Row("GetAllBundlesKQZ per bundle, max/min over 100..10000", "flat",
            [f"all_bundles.subject/{n}" for n in (100, 1000, 10000)], "", "<=", 1.25)]
+    + [Row("binary info array per item, max/min over 1000..100000", "flat",
+           [f"info_array.subject/{n}" for n in (1000, 100000)], "", "<=", 1.5)]
     + [Row(f"new bundle, {n} keys: CreateBundleKQZ / libplist read+parse", "ratio", s, b, "<=", 1.6)
        for n, s, b in sized("new_bundle", [20, 2000])]
     + [Row("alive bundle: speed-up over a new bundle (20 keys)", "speedup", "alive_bundle.subject/20",
@@ -87,7 +89,7 @@ def evaluate(row, cases):
     """(value, subject figure, baseline figure, unit) or raises KeyError."""
     if row.kind == "flat":
         figures = [cases[n][0] for n in row.subject]
-        return max(figures) / min(figures), min(figures), max(figures), "Ir/bundle (min, max)"
+        return max(figures) / min(figures), min(figures), max(figures), "Ir/unit (min, max)"
     s, b = cases[row.subject], cases[row.baseline]
     if row.kind == "syscalls":
         return s[1] / b[1], s[1], b[1], f"calls/op (Ir/op {s[2]:.0f} vs {b[2]:.0f})"

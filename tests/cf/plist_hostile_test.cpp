@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bundle_test_support.h"
 #include "plist_test_support.h"
@@ -54,11 +55,22 @@ std::string Nested(Form form, size_t arrays) {
 }
 
 // A list whose `k` is a chain of `arrays` arrays, each listing the next twice:
-// a few bytes per level, 2^(arrays + 1) + 1 objects when expanded.
+// a few bytes per level, Expanded(arrays) objects when expanded.
 std::string Doubling(size_t arrays) {
   BinaryListBuilder list = StartList(arrays + 5);
   for (size_t i = 0; i < arrays; ++i) list.Array({i + 5, i + 5});
   list.Ascii("v");
+  return list.Bytes();
+}
+
+// The dictionary and its three strings, then the chain: 1 + 2 * (the next).
+uint64_t Expanded(size_t arrays) { return 4 + (uint64_t(1) << (arrays + 1)) - 1; }
+
+// A list whose `k` is one array listing `t` `count` times: no container is
+// shared, so it expands to fewer objects than it has bytes.
+std::string ManyReferences(size_t count) {
+  BinaryListBuilder list = StartList(5);
+  list.Array(std::vector<uint64_t>(count, 3));
   return list.Bytes();
 }
 
@@ -125,14 +137,26 @@ TEST(HostileListTest, DeepNestingOnASmallStackIsRefused) {
 }
 
 TEST(HostileListTest, SharedReferencesCountAsOftenAsReached) {
-  // 19 levels: 2^20 + 1 objects, one past the bound; the smallest refused.
-  EXPECT_EQ(Read(Doubling(19)), kBroken);
+  // Refused once the expansion passes the list's size: 5 levels fit, 6 do not.
+  ASSERT_LE(Expanded(5), Doubling(5).size());
+  ASSERT_GT(Expanded(6), Doubling(6).size());
+  EXPECT_EQ(Read(Doubling(5)), kRead);
+  EXPECT_EQ(Read(Doubling(6)), kBroken);
   // 40 levels (2^41 objects) in a few hundred bytes.
   const std::string huge = Doubling(40);
   EXPECT_LT(huge.size(), 512u);
   EXPECT_EQ(Read(huge), kBroken);
-  // One level less fits.
-  EXPECT_EQ(Read(Doubling(18)), kRead);
+}
+
+TEST(HostileListTest, ReferencesToSharedStringsAreReadUpToTheBound) {
+  // Without shared containers only the fixed bound applies: with the array,
+  // the dictionary and its three strings, 2^20 - 5 references make 2^20
+  // objects and are read; one more is refused.
+  const size_t most = (size_t(1) << 20) - 5;
+  EXPECT_EQ(Read(ManyReferences(most)), kRead);
+  const std::string tooMany = ManyReferences(most + 1);
+  ASSERT_LT(tooMany.size(), size_t(2) << 20);
+  EXPECT_EQ(Read(tooMany), kBroken);
 }
 
 TEST(HostileListTest, BinaryStringsAreKeptExactlyOrRefused) {

@@ -3,6 +3,7 @@
 // explicit stack (never recursion: the input decides the depth), measuring
 // each object's nesting and expanded size once. Anything out of bounds is
 // refused.
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -29,7 +30,8 @@ bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 class BinaryList {
  public:
-  explicit BinaryList(std::string_view bytes) : bytes_(bytes) {}
+  explicit BinaryList(std::string_view bytes)
+      : bytes_(bytes), maxExpanded_(std::min<uint64_t>(kMaxPlistExpandedObjects, bytes.size())) {}
 
   bool IsSound() { return ReadTrailer() && StringsAreClean() && GraphIsBounded(); }
 
@@ -180,17 +182,18 @@ class BinaryList {
       seen.state = 1;
       stack.push_back(frame);
     }
-    return measures[size_t(top_)].expanded <= kMaxPlistExpandedObjects;
+    return measures[size_t(top_)].expanded <= maxExpanded_;
   }
 
   // Counts a measured child into its container; false past the bounds.
-  static bool Add(Frame *container, const Measure &child) {
+  bool Add(Frame *container, const Measure &child) const {
     container->expanded += child.expanded;
     if (child.depth + 1u > container->depth) container->depth = child.depth + 1u;
-    return container->expanded <= kMaxPlistExpandedObjects && container->depth <= kMaxPlistDepth;
+    return container->expanded <= maxExpanded_ && container->depth <= kMaxPlistDepth;
   }
 
   std::string_view bytes_;
+  uint64_t maxExpanded_;
   size_t end_ = 0;
   unsigned offsetSize_ = 0;
   unsigned refSize_ = 0;

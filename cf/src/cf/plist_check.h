@@ -14,7 +14,9 @@ namespace cfstandin::bundle {
 // Arrays and dictionaries nested deeper than this make a list broken.
 constexpr unsigned kMaxPlistDepth = 256;
 // A binary list whose objects, each shared object counted every time it is
-// reached, exceed this is broken.
+// reached, exceed this or the list's size in bytes is broken. Without shared
+// arrays or dictionaries a list cannot exceed its size (every reference takes
+// a byte at least), so the second bound refuses only the lists that expand.
 constexpr uint64_t kMaxPlistExpandedObjects = uint64_t(1) << 20;
 
 // A binary list (starting "bplist") is sound: its offsets lie inside the file,

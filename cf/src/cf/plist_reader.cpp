@@ -40,9 +40,17 @@ CFTypeRef Convert(plist_t node, bool *sound);
 
 CFTypeRef ConvertArray(plist_t node, bool *sound) {
   Owned<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-  const uint32_t count = plist_array_get_size(node);
-  for (uint32_t i = 0; i < count && *sound; ++i) {
-    Owned<CFTypeRef> item(Convert(plist_array_get_item(node, i), sound));
+  // The iterator, not an index: libplist finds the n-th item of a parsed
+  // array by walking its list, so indexing would be quadratic.
+  plist_array_iter iter = nullptr;
+  plist_array_new_iter(node, &iter);
+  if (iter == nullptr) return array.release();
+  std::unique_ptr<void, MallocFree> iterHolder(iter);
+  while (*sound) {
+    plist_t value = nullptr;
+    plist_array_next_item(node, iter, &value);
+    if (value == nullptr) break;
+    Owned<CFTypeRef> item(Convert(value, sound));
     if (item) CFArrayAppendValue(array.get(), item.get());
   }
   return array.release();
