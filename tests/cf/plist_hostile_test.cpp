@@ -155,7 +155,8 @@ TEST(HostileListTest, ReferencesToSharedStringsAreReadUpToTheBound) {
   const size_t most = (size_t(1) << 20) - 5;
   EXPECT_EQ(Read(ManyReferences(most)), kRead);
   const std::string tooMany = ManyReferences(most + 1);
-  ASSERT_LT(tooMany.size(), size_t(2) << 20);
+  // Larger than its expansion, so only the fixed bound can refuse it.
+  ASSERT_GT(tooMany.size(), (size_t(1) << 20) + 1);
   EXPECT_EQ(Read(tooMany), kBroken);
 }
 
