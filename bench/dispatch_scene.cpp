@@ -61,7 +61,7 @@ REALobject IdentifierByHand(PluginNewInstanceProc newInstance, REALobject self) 
   if (bundle == nullptr) return nullptr;
   CFStringRef identifier = CFBundleGetIdentifier(bundle);
   if (identifier == nullptr) return nullptr;
-  return byhand::Wrap(newInstance, "CFStringKQZ", identifier);
+  return byhand::Wrap(newInstance, "CFStringKQZ", CFStringGetTypeID(), identifier);
 }
 
 REALobject URLByHand(PluginNewInstanceProc newInstance, REALobject self) {
@@ -69,7 +69,7 @@ REALobject URLByHand(PluginNewInstanceProc newInstance, REALobject self) {
   if (bundle == nullptr) return nullptr;
   CFURLRef url = CFBundleCopyBundleURL(bundle);
   if (url == nullptr) return nullptr;
-  REALobject object = byhand::Wrap(newInstance, "CFURLKQZ", url);
+  REALobject object = byhand::Wrap(newInstance, "CFURLKQZ", CFURLGetTypeID(), url);
   CFRelease(url);
   return object;
 }

@@ -1,5 +1,6 @@
-// The plug-in's wrap step written by hand, for the baselines: a fresh
-// instance from "PluginNewInstance" that carries the tag, holding a retain.
+// The plug-in's wrap step written by hand, for the baselines: a result of the
+// class's type, in a fresh instance from "PluginNewInstance" that carries the
+// tag, holding a retain.
 #ifndef KQZ_BENCH_WRAP_BY_HAND_H
 #define KQZ_BENCH_WRAP_BY_HAND_H
 
@@ -20,7 +21,11 @@ T &At(REALobject object, size_t offset) {
   return *reinterpret_cast<T *>(reinterpret_cast<char *>(object) + offset);
 }
 
-inline REALobject Wrap(PluginNewInstanceProc newInstance, const char *className, CFTypeRef cf) {
+// A wrapper holds only an object of the type its class stands for, so the
+// type test is part of the work.
+inline REALobject Wrap(PluginNewInstanceProc newInstance, const char *className, CFTypeID typeID,
+                       CFTypeRef cf) {
+  if (CFGetTypeID(cf) != typeID) return nullptr;
   REALobject object = newInstance(className);
   if (object == nullptr || At<uint64_t>(object, kTagOffset) != kTag) return nullptr;
   At<CFTypeRef>(object, kRefOffset) = CFRetain(cf);

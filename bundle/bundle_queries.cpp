@@ -35,6 +35,27 @@ REALstring PackageCodeString(REALobject self, PackageCode which) noexcept {
   return REALBuildUnicodeString(bytes, sizeof bytes, encoding);
 }
 
+// The framework returns a table value as stored: a plural rule of a
+// .stringsdict is a dictionary, and a .strings file may hold arrays or data.
+// Host code is promised a string, so such an entry is answered as a missing
+// key is: the value, or the key when the value is nil or empty.
+CFTypeRef MissingKeyAnswer(CFStringRef key, CFStringRef value) {
+  return value != nullptr && CFStringGetLength(value) > 0 ? value : key;
+}
+
+REALobject LocalizedString(REALobject self, REALobject key, REALobject value, REALobject tableName) noexcept {
+  return ForHost([&]() -> REALobject {
+    auto bundle = GetCFObjectRefAs<CFBundleRef>(self);
+    if (bundle == nullptr) return nullptr;
+    auto keyString = GetCFObjectRefAs<CFStringRef>(key);
+    auto valueString = GetCFObjectRefAs<CFStringRef>(value);
+    return WrapResult(
+        kCopiedString,
+        CFBundleCopyLocalizedString(bundle, keyString, valueString, GetCFObjectRefAs<CFStringRef>(tableName)),
+        [&] { return MissingKeyAnswer(keyString, valueString); });
+  });
+}
+
 }  // namespace
 
 REALobject bundleURL(REALobject self) noexcept {
@@ -68,14 +89,14 @@ REALobject getCFBundleCopySharedSupportURL(REALobject self) noexcept {
 
 // The overloads lack trailing parameters, which go to CoreFoundation as NULL.
 REALobject getCFBundleCopyLocalizedString2(REALobject self, REALobject key) noexcept {
-  return BundleQuery(kCopiedString, self, CFBundleCopyLocalizedString, key, kAbsentArgument, kAbsentArgument);
+  return LocalizedString(self, key, kAbsentArgument, kAbsentArgument);
 }
 REALobject getCFBundleCopyLocalizedString3(REALobject self, REALobject key, REALobject value) noexcept {
-  return BundleQuery(kCopiedString, self, CFBundleCopyLocalizedString, key, value, kAbsentArgument);
+  return LocalizedString(self, key, value, kAbsentArgument);
 }
 REALobject getCFBundleCopyLocalizedString4(REALobject self, REALobject key, REALobject value,
                                            REALobject tableName) noexcept {
-  return BundleQuery(kCopiedString, self, CFBundleCopyLocalizedString, key, value, tableName);
+  return LocalizedString(self, key, value, tableName);
 }
 
 REALobject GetInfoDictionary(REALobject self) noexcept {

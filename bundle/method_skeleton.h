@@ -10,31 +10,51 @@
 #include "platform/cf.h"
 #include "platform/host_records.h"
 
-// What a CoreFoundation call hands back: who owns it and which wrapper it wants.
+// What a CoreFoundation call hands back: the wrapper it wants, the
+// CoreFoundation type that wrapper stands for, and who owns it.
 struct ResultKind {
   const char *className;
+  CFTypeID (*typeID)(void);
   bool owned;  // a Copy or Create result (+1), released after wrapping
 };
 
-inline constexpr ResultKind kGotBundle{"CFBundleKQZ", false};
-inline constexpr ResultKind kCreatedBundle{"CFBundleKQZ", true};
-inline constexpr ResultKind kCopiedURL{"CFURLKQZ", true};
-inline constexpr ResultKind kGotString{"CFStringKQZ", false};
-inline constexpr ResultKind kCopiedString{"CFStringKQZ", true};
-inline constexpr ResultKind kGotArray{"CFArrayKQZ", false};
-inline constexpr ResultKind kCopiedArray{"CFArrayKQZ", true};
-inline constexpr ResultKind kGotDictionary{"CFDictionaryKQZ", false};
+inline constexpr ResultKind kGotBundle{"CFBundleKQZ", CFBundleGetTypeID, false};
+inline constexpr ResultKind kCreatedBundle{"CFBundleKQZ", CFBundleGetTypeID, true};
+inline constexpr ResultKind kCopiedURL{"CFURLKQZ", CFURLGetTypeID, true};
+inline constexpr ResultKind kGotString{"CFStringKQZ", CFStringGetTypeID, false};
+inline constexpr ResultKind kCopiedString{"CFStringKQZ", CFStringGetTypeID, true};
+inline constexpr ResultKind kGotArray{"CFArrayKQZ", CFArrayGetTypeID, false};
+inline constexpr ResultKind kCopiedArray{"CFArrayKQZ", CFArrayGetTypeID, true};
+inline constexpr ResultKind kGotDictionary{"CFDictionaryKQZ", CFDictionaryGetTypeID, false};
 
 // Stands for a parameter that an overload lacks: read as NULL.
 inline constexpr REALobject kAbsentArgument = nullptr;
 
+// Whether `result` is of the type the wrapper of `kind` promises host code.
+inline bool IsOfKind(const ResultKind &kind, CFTypeRef result) {
+  return CFGetTypeID(result) == kind.typeID();
+}
+
+// No stand-in for a result of another type: such a result gives nil.
+struct NoStandIn {
+  CFTypeRef operator()() const noexcept { return nullptr; }
+};
+
 // Wraps a result of `kind` (null gives nil) and releases it when owned, on
-// every path, whatever the wrap returned.
-inline REALobject WrapResult(const ResultKind &kind, CFTypeRef result) {
+// every path, whatever the wrap returned. A result of another type than the
+// class promises is not wrapped: the framework can answer so (a table value is
+// returned as stored), and host code would hold, say, a CFStringKQZ whose
+// reference is an array, which the first string call on it cannot survive.
+// `standIn` then names the +0 object wrapped instead, or null for nil.
+template <typename StandIn = NoStandIn>
+REALobject WrapResult(const ResultKind &kind, CFTypeRef result, StandIn standIn = {}) {
   if (result == nullptr) return nullptr;
-  if (!kind.owned) return NewCFObjectWrapper(kind.className, result);
-  OwnedCF<CFTypeRef> held(result);
-  return NewCFObjectWrapper(kind.className, held.get());
+  OwnedCF<CFTypeRef> held(kind.owned ? result : nullptr);
+  if (!IsOfKind(kind, result)) {
+    result = standIn();
+    if (result == nullptr || !IsOfKind(kind, result)) return nullptr;
+  }
+  return NewCFObjectWrapper(kind.className, result);
 }
 
 // A query of the bundle held by `self`: the bundle is required, each further

@@ -181,7 +181,7 @@ void LocalizedStrings() {
     Measure("localized.baseline" + suffix, 1000, 1, [&] {
       CFStringRef found = CFBundleCopyLocalizedString(bundle, key, value, tableName);
       if (found == nullptr) return false;
-      REALobject result = byhand::Wrap(newInstance, "CFStringKQZ", found);
+      REALobject result = byhand::Wrap(newInstance, "CFStringKQZ", CFStringGetTypeID(), found);
       CFRelease(found);
       const bool ok = result != nullptr && CFEqual(benchhost::RefOf(result), expected);
       benchhost::Unlock(result);

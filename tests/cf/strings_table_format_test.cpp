@@ -15,15 +15,20 @@ using bundle_test::NewString;
 using bundle_test::TempTree;
 using bundle_test::TextOf;
 
-// The value the table `content` gives `key` (the key itself when it has none).
-std::optional<std::string> Lookup(const std::string &content, const std::string &key) {
+// What the table `content` gives `key` (the key itself when it has none), as
+// the framework returns it: any type.
+Held<CFTypeRef> LookupValue(const std::string &content, const std::string &key) {
   TempTree tree;
   tree.Write("T.bundle/Localizable.strings", content);
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("T.bundle")));
-  if (!bundle) return std::nullopt;
+  if (!bundle) return Held<CFTypeRef>(nullptr);
   Held<CFStringRef> cfKey(NewString(key));
-  Held<CFStringRef> result(CFBundleCopyLocalizedString(bundle.get(), cfKey.get(), nullptr, nullptr));
-  return TextOf(result.get());
+  return Held<CFTypeRef>(CFBundleCopyLocalizedString(bundle.get(), cfKey.get(), nullptr, nullptr));
+}
+
+// The same, as text; nullopt when the value is not a string.
+std::optional<std::string> Lookup(const std::string &content, const std::string &key) {
+  return TextOf(LookupValue(content, key).get());
 }
 
 struct FormatCase {
@@ -57,9 +62,8 @@ const FormatCase kFormats[] = {
     {"EmptyValue", "\"k\" = \"\";", "k", ""},
     {"Braced", "{ \"k\" = \"v\"; }", "k", "v"},
     {"BracedWithTextAfter", "{ \"k\" = \"v\"; } x", "k", "k"},
-    // Values that are not strings are kept in the table but never handed out
-    // as strings; the pairs after them are read.
-    {"ArrayValueGivesTheKey", "\"a\" = (\"x\", y); \"b\" = \"2\";", "a", "a"},
+    // Values that are not strings come back as stored (below); the pairs after
+    // them are read.
     {"PairAfterArrayValue", "\"a\" = (\"x\", y); \"b\" = \"2\";", "b", "2"},
     {"PairAfterDictionaryValue", "\"a\" = { x = y; }; \"b\" = \"2\";", "b", "2"},
     {"PairAfterDataValue", "\"a\" = <0fab>; \"b\" = \"2\";", "b", "2"},
@@ -96,10 +100,31 @@ TEST_P(StringsFormatTest, ReadsTheValue) {
 INSTANTIATE_TEST_SUITE_P(Tables, StringsFormatTest, ::testing::ValuesIn(kFormats),
                          [](const ::testing::TestParamInfo<FormatCase> &info) { return info.param.name; });
 
+struct StoredValueCase {
+  const char *name;
+  std::string content;
+  CFTypeID (*typeID)(void);
+};
+
+// The framework hands a table value back as stored, whatever its type; the
+// plug-in, not the stand-in, answers host code's promise of a string.
+TEST(StringsStoredValueTest, NonStringValuesComeBackAsStored) {
+  const StoredValueCase cases[] = {
+      {"array", "\"v\" = (\"x\", y);", CFArrayGetTypeID},
+      {"dictionary", "\"v\" = { x = y; };", CFDictionaryGetTypeID},
+      {"data", "\"v\" = <0fab>;", CFDataGetTypeID},
+  };
+  for (const StoredValueCase &row : cases) {
+    Held<CFTypeRef> value = LookupValue(row.content, "v");
+    ASSERT_NE(value.get(), nullptr) << row.name;
+    EXPECT_EQ(CFGetTypeID(value.get()), row.typeID()) << row.name;
+  }
+}
+
 std::string PlistTable(bool binary) {
   plist_t root = plist_new_dict();
   plist_dict_set_item(root, "title", plist_new_string("Überschrift"));
-  plist_dict_set_item(root, "count", plist_new_uint(3));  // not a string: never handed out
+  plist_dict_set_item(root, "count", plist_new_uint(3));  // not a string: comes back as a number
   return plist_test::ListBytes(root, binary);
 }
 
@@ -107,7 +132,9 @@ TEST(StringsPlistTableTest, DictionaryListsServeAsTables) {
   for (bool binary : {false, true}) {
     const std::string table = PlistTable(binary);
     EXPECT_EQ(Lookup(table, "title"), "Überschrift") << binary;
-    EXPECT_EQ(Lookup(table, "count"), "count") << binary;
+    Held<CFTypeRef> count = LookupValue(table, "count");
+    ASSERT_NE(count.get(), nullptr) << binary;
+    EXPECT_EQ(CFGetTypeID(count.get()), CFNumberGetTypeID()) << binary;
   }
   EXPECT_EQ(Lookup(bundle_test::Utf16Bytes(PlistTable(false), false), "title"), "Überschrift");
 }

@@ -24,6 +24,25 @@ CFDictionaryRef ReadTable(const std::optional<std::string> &path) {
   return bytes ? ParseStringsTable(*bytes) : nullptr;
 }
 
+// `<name>.strings` and `<name>.stringsdict`, each found as a resource on its
+// own (they may lie in different folders): the pairs of the first, with the
+// entries of the second (a dictionary, or it is not used) over them.
+CFDictionaryRef ReadMergedTable(Bundle &bundle, const std::string &name) {
+  CFDictionaryRef strings = ReadTable(FindResourcePath(bundle, name, "strings"));
+  Owned<CFDictionaryRef> plurals(ReadTable(FindResourcePath(bundle, name, "stringsdict")));
+  if (!plurals) return strings;
+  if (strings == nullptr) return plurals.release();
+  Owned<CFDictionaryRef> pairs(strings);
+  CFMutableDictionaryRef merged = CFDictionaryCreateMutableCopy(nullptr, 0, pairs.get());
+  CFDictionaryApplyFunction(
+      plurals.get(),
+      [](const void *key, const void *value, void *into) {
+        CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(into), key, value);
+      },
+      merged);
+  return merged;
+}
+
 uint64_t NextSerial() {
   static std::atomic<uint64_t> counter{0};
   return ++counter;
@@ -150,8 +169,7 @@ CFDictionaryRef Bundle::Table(const std::string &name) {
   if (found != tables_.end()) return found->second.get();
   UncountedScope quiet;
   // A missing table is remembered too, so it is looked for only once.
-  CFDictionaryRef table = ReadTable(FindResourcePath(*this, name, "strings"));
-  return tables_.emplace(name, Owned<CFDictionaryRef>(table)).first->second.get();
+  return tables_.emplace(name, Owned<CFDictionaryRef>(ReadMergedTable(*this, name))).first->second.get();
 }
 
 std::optional<std::string> Bundle::FoundExecutable() const {

@@ -16,17 +16,13 @@ CFStringRef CopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStringRef va
   UncountedScope quiet;
   if (key == nullptr)
     return value != nullptr ? static_cast<CFStringRef>(CFRetain(value)) : NewStringFromText("");
-  std::string table = kDefaultTable;
-  if (!IsEmptyOrNull(tableName)) {
-    // A table name that would leave the bundle finds no table.
-    std::optional<std::string> name = Utf8OfString(tableName);
-    table = name && IsContainedName(*name) ? *name : std::string();
-  }
+  std::optional<std::string> name =
+      IsEmptyOrNull(tableName) ? std::string(kDefaultTable) : Utf8OfString(tableName);
   Bundle *bundle = AsBundle(ref);
-  CFDictionaryRef strings = bundle != nullptr && !table.empty() ? bundle->Table(table) : nullptr;
+  CFDictionaryRef strings = bundle != nullptr && name ? bundle->Table(*name) : nullptr;
+  // A value comes back as stored, whatever its type.
   CFTypeRef found = strings != nullptr ? CFDictionaryGetValue(strings, key) : nullptr;
-  if (found != nullptr && CFGetTypeID(found) == CFStringGetTypeID())
-    return static_cast<CFStringRef>(CFRetain(found));
+  if (found != nullptr) return static_cast<CFStringRef>(CFRetain(found));
   return static_cast<CFStringRef>(CFRetain(IsEmptyOrNull(value) ? key : value));
 }
 
