@@ -4,7 +4,10 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include "bundle_test_support.h"
 
@@ -57,6 +60,38 @@ TEST(BundleCallCountTest, EachCallCountsOnceUnderItsOwnName) {
     }
   }
   CFRelease(bundle);
+}
+
+}  // namespace
+
+namespace {
+
+// Calls made on other threads count too, those of threads that have ended
+// included, and a reset sets every thread's count back.
+TEST(BundleCallCountTest, CountsTheCallsOfEveryThread) {
+  constexpr int kThreads = 4;
+  constexpr int kCalls = 1000;
+  CFStandInResetCallCounts();
+  std::atomic<int> done{0};
+  std::atomic<bool> finish{false};
+  std::vector<std::thread> alive;
+  for (int t = 0; t < kThreads; ++t) {
+    alive.emplace_back([&] {
+      for (int i = 0; i < kCalls; ++i) CFStringGetTypeID();
+      ++done;
+      while (!finish) std::this_thread::yield();
+    });
+  }
+  while (done < kThreads) std::this_thread::yield();
+  EXPECT_EQ(CFStandInCallCount("CFStringGetTypeID"), kThreads * kCalls) << "threads still alive";
+  CFStandInResetCallCounts();
+  EXPECT_EQ(CFStandInCallCount("CFStringGetTypeID"), 0);
+  CFStringGetTypeID();
+  finish = true;
+  for (std::thread &thread : alive) thread.join();
+  std::thread([] { CFStringGetTypeID(); }).join();
+  EXPECT_EQ(CFStandInCallCount("CFStringGetTypeID"), 2) << "after the threads ended";
+  EXPECT_EQ(CFStandInTotalCallCount(), 2);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace {
 
 using bundle_test::CreateBundleAt;
 using bundle_test::Held;
+using bundle_test::NewString;
 using bundle_test::TempTree;
 using bundle_test::TextOf;
 
@@ -79,6 +80,39 @@ TEST(BundleConcurrencyTest, SharedBundleReadsItsTablesOnce) {
   tree.Write("S.bundle/Localizable.strings", "\"a\" = \"changed\";");
   Held<CFStringRef> a(CFBundleCopyLocalizedString(bundle.get(), CFSTR("a"), nullptr, nullptr));
   EXPECT_EQ(TextOf(a.get()), "1");
+}
+
+// Many tables, first read by several threads at once, each thread its own
+// share: each answer is its own table's while the kept tables grow, and every
+// table is kept.
+TEST(BundleConcurrencyTest, ManyTablesReadAtOnce) {
+  constexpr int kTables = 200;
+  TempTree tree;
+  for (int i = 0; i < kTables; ++i)
+    tree.Write("M.bundle/T" + std::to_string(i) + ".strings", "\"k\" = \"" + std::to_string(i) + "\";");
+  Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("M.bundle")));
+  ASSERT_TRUE(bundle);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < kTables; i += 8) {
+        Held<CFStringRef> name(NewString("T" + std::to_string(i)));
+        Held<CFStringRef> got(CFBundleCopyLocalizedString(bundle.get(), CFSTR("k"), nullptr, name.get()));
+        if (TextOf(got.get()) != std::to_string(i)) ++wrong;
+      }
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  // Each was kept: changed on disk now, none is read again.
+  for (int i = 0; i < kTables; ++i)
+    tree.Write("M.bundle/T" + std::to_string(i) + ".strings", "\"k\" = \"new\";");
+  for (int i = 0; i < kTables; ++i) {
+    Held<CFStringRef> name(NewString("T" + std::to_string(i)));
+    Held<CFStringRef> got(CFBundleCopyLocalizedString(bundle.get(), CFSTR("k"), nullptr, name.get()));
+    EXPECT_EQ(TextOf(got.get()), std::to_string(i));
+  }
 }
 
 }  // namespace

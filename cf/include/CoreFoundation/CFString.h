@@ -64,9 +64,26 @@ CF_EXPORT Boolean CFStringHasPrefix(CFStringRef theString, CFStringRef prefix);
 CF_EXPORT Boolean CFStringHasSuffix(CFStringRef theString, CFStringRef suffix);
 CF_EXPORT Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding);
 
-/* A constant string: never freed, the same object for the same text. */
+/* A constant string: never freed, the same object for the same text. In the
+ * framework CFSTR is a constant made by the compiler; here each use keeps the
+ * object it was first given, so a later use costs one load, as a constant
+ * does, and takes no lock. (Inside a function only: a GNU statement
+ * expression.) */
 CF_EXPORT CFStringRef __CFStringMakeConstantString(const char *cStr);
+#if defined(__GNUC__)
+#define CFSTR(cStr)                                                         \
+  (__extension__({                                                          \
+    static CFStringRef __cfstr_kept;                                        \
+    CFStringRef __cfstr = __atomic_load_n(&__cfstr_kept, __ATOMIC_ACQUIRE); \
+    if (__cfstr == 0) {                                                     \
+      __cfstr = __CFStringMakeConstantString("" cStr "");                   \
+      __atomic_store_n(&__cfstr_kept, __cfstr, __ATOMIC_RELEASE);           \
+    }                                                                       \
+    __cfstr;                                                                \
+  }))
+#else
 #define CFSTR(cStr) __CFStringMakeConstantString("" cStr "")
+#endif
 
 CF_EXTERN_C_END
 

@@ -154,22 +154,22 @@ CFStringRef Bundle::InfoString(CFStringRef key) const {
 }
 
 CFDictionaryRef Bundle::LocalInfo() {
-  std::lock_guard<std::mutex> guard(tablesLock_);
-  if (!localInfoRead_) {
-    localInfoRead_ = true;
+  std::call_once(localInfoOnce_, [this] {
     UncountedScope quiet;
     localInfo_ = Owned<CFDictionaryRef>(ReadTable(FindResourcePath(*this, "InfoPlist", "strings")));
-  }
+  });
   return localInfo_.get();
 }
 
 CFDictionaryRef Bundle::Table(const std::string &name) {
-  std::lock_guard<std::mutex> guard(tablesLock_);
-  auto found = tables_.find(name);
-  if (found != tables_.end()) return found->second.get();
-  UncountedScope quiet;
   // A missing table is remembered too, so it is looked for only once.
-  return tables_.emplace(name, Owned<CFDictionaryRef>(ReadMergedTable(*this, name))).first->second.get();
+  return tables_
+      .FindOrAdd(name,
+                 [&] {
+                   UncountedScope quiet;
+                   return Owned<CFDictionaryRef>(ReadMergedTable(*this, name));
+                 })
+      .get();
 }
 
 std::optional<std::string> Bundle::FoundExecutable() const {

@@ -16,6 +16,7 @@
 
 #include "bundle_folder_index.h"
 #include "bundle_layout.h"
+#include "insert_only_map.h"
 #include "runtime.h"
 
 namespace cfstandin::bundle {
@@ -88,10 +89,10 @@ class Bundle final : public Object {
   mutable std::mutex foldersLock_;
   mutable std::unordered_map<std::string, std::shared_ptr<const FolderIndex>> folders_;
 
-  std::mutex tablesLock_;
-  bool localInfoRead_ = false;
+  std::once_flag localInfoOnce_;
   Owned<CFDictionaryRef> localInfo_;
-  std::map<std::string, Owned<CFDictionaryRef>> tables_;
+  // Read on every localized string, from any number of threads: no lock.
+  InsertOnlyMap<Owned<CFDictionaryRef>> tables_;
 
   mutable std::mutex executableLock_;
   std::optional<std::string> executable_;

@@ -11,7 +11,7 @@
 #include "runtime.h"
 #include "string_object.h"
 
-extern "C" const CFStringRef kCFErrorDomainPOSIX = CFSTR("NSPOSIXErrorDomain");
+extern "C" const CFStringRef kCFErrorDomainPOSIX = __CFStringMakeConstantString("NSPOSIXErrorDomain");
 
 namespace cfstandin {
 namespace {

@@ -51,12 +51,14 @@ extern "C" {
 // Not counted: CFSTR is a compile-time constant in the real framework, not a call.
 CFStringRef __CFStringMakeConstantString(const char *cStr) { return cfstandin::InternConstant(cStr); }
 
-const CFStringRef kCFBundleInfoDictionaryVersionKey = CFSTR("CFBundleInfoDictionaryVersion");
-const CFStringRef kCFBundleExecutableKey = CFSTR("CFBundleExecutable");
-const CFStringRef kCFBundleIdentifierKey = CFSTR("CFBundleIdentifier");
-const CFStringRef kCFBundleVersionKey = CFSTR("CFBundleVersion");
-const CFStringRef kCFBundleDevelopmentRegionKey = CFSTR("CFBundleDevelopmentRegion");
-const CFStringRef kCFBundleNameKey = CFSTR("CFBundleName");
-const CFStringRef kCFBundleLocalizationsKey = CFSTR("CFBundleLocalizations");
+// Outside a function CFSTR cannot keep its answer (a statement expression).
+const CFStringRef kCFBundleInfoDictionaryVersionKey =
+    __CFStringMakeConstantString("CFBundleInfoDictionaryVersion");
+const CFStringRef kCFBundleExecutableKey = __CFStringMakeConstantString("CFBundleExecutable");
+const CFStringRef kCFBundleIdentifierKey = __CFStringMakeConstantString("CFBundleIdentifier");
+const CFStringRef kCFBundleVersionKey = __CFStringMakeConstantString("CFBundleVersion");
+const CFStringRef kCFBundleDevelopmentRegionKey = __CFStringMakeConstantString("CFBundleDevelopmentRegion");
+const CFStringRef kCFBundleNameKey = __CFStringMakeConstantString("CFBundleName");
+const CFStringRef kCFBundleLocalizationsKey = __CFStringMakeConstantString("CFBundleLocalizations");
 
 }  // extern "C"
