@@ -16,7 +16,7 @@ UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 @dataclass
 class Ratio:
     label: str
-    kind: str  # time | throughput | counter | flat | slope
+    kind: str  # time | throughput | scaling | counter | flat | slope
     subject: object  # a benchmark name, or a list of them (flat), or a family prefix (slope)
     baseline: object = None  # a benchmark name, counter name or family prefix
     op: str = "<="
@@ -66,6 +66,12 @@ RATIOS = (
              sizes("BM_Resources_OfTypeFresh", RESOURCE_SIZES), None, "<=", 1.5),
        Ratio("6 value typing: slope per row, plug-in / by hand", "slope", "BM_ValueTyping_Plugin",
              "BM_ValueTyping_ByHand", "<=", 1.25, rows=TYPED_ROWS)]
+    + [Ratio(f"7 one bundle, {q}: items per second at 8 threads / 1 thread", "scaling",
+             f"BM_Threads_{q}/real_time/threads:8", f"BM_Threads_{q}/real_time/threads:1", ">=", target,
+             note=note)
+       for q, target, note in (("LocalizedString", 3.0, ""), ("Identifier", 3.0, ""), ("InfoValue", 3.0, ""),
+                               ("SharedRetain", 0.0, "the floor: a retain and release of one shared object"),
+                               ("Compute", 0.0, "the control: what this machine gives 8 threads"))]
 )
 
 
@@ -102,12 +108,14 @@ def spread(r, results):
     def reps(name):
         return results.get(name, {}).get("reps", [])
 
-    if r.kind in ("time", "throughput"):
+    if r.kind in ("time", "throughput", "scaling"):
         pairs = list(zip(reps(r.subject), reps(r.baseline)))
         if len(pairs) < 2:
             return None
         if r.kind == "time":
             values = [s["time_ns"] / b["time_ns"] for s, b in pairs]
+        elif r.kind == "scaling":
+            values = [s["items_per_second"] / b["items_per_second"] for s, b in pairs]
         else:
             values = [b["time_ns"] / s["time_ns"] for s, b in pairs]
         return min(values), max(values)
@@ -160,6 +168,8 @@ def evaluate(r, results):
             return get(r.subject)["time_ns"] / get(r.baseline)["time_ns"], ""
         if r.kind == "throughput":
             return get(r.baseline)["time_ns"] / get(r.subject)["time_ns"], ""
+        if r.kind == "scaling":
+            return get(r.subject)["items_per_second"] / get(r.baseline)["items_per_second"], ""
         if r.kind == "counter":
             value = get(r.subject).get(r.baseline)
             return (None, f"no counter {r.baseline}") if value is None else (value, "")

@@ -73,6 +73,18 @@ void BM_Threads_InfoValue(benchmark::State &state) {
   RunShared(state, [](const Shared &s) { return GetValueForInfoDictionaryKey(s.bundle, s.infoKey); });
 }
 
+// The floor the calls above share: each wrapper made for a shared answer
+// retains it and releases it when it goes, so every thread writes the
+// answer's retain count (LocalizedString twice: its +1 copy too).
+void BM_Threads_SharedRetain(benchmark::State &state) {
+  static CFStringRef const shared = Text("shared");
+  for (auto _ : state) {
+    CFRetain(shared);
+    CFRelease(shared);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // Work that touches nothing shared: what the machine gives 8 threads.
 void BM_Threads_Compute(benchmark::State &state) {
   uint64_t seed = static_cast<uint64_t>(state.thread_index()) + 1;
@@ -91,4 +103,5 @@ void SetUp(const benchmark::State &) { TheShared(); }
 BENCHMARK(BM_Threads_LocalizedString)->Setup(SetUp)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Threads_Identifier)->Setup(SetUp)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Threads_InfoValue)->Setup(SetUp)->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Threads_SharedRetain)->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Threads_Compute)->Threads(1)->Threads(8)->UseRealTime();

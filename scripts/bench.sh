@@ -25,7 +25,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-binaries=(kqz_bench_dispatch kqz_bench_strings kqz_bench_utf32 kqz_bench_bundles kqz_bench_value_typing)
+binaries=(kqz_bench_dispatch kqz_bench_strings kqz_bench_utf32 kqz_bench_bundles kqz_bench_value_typing
+  kqz_bench_threads)
 [ ${#only[@]} -gt 0 ] && binaries=("${only[@]}")
 
 build=${BENCH_BUILD_DIR:-build-bench}
