@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_set>
 
 #include "bundle_files.h"
 #include "bundle_object.h"
@@ -61,14 +62,13 @@ SearchPlan UsualPlan(const Bundle &bundle, const std::string &subdir) {
   SearchPlan plan;
   plan.folders.push_back(NonLocalized(subdir));
   const std::vector<std::string> &languages = bundle.searchLanguages();
+  // Each folder once; a set, so that thousands of languages stay linear.
+  std::unordered_set<std::string> seen{plan.folders.front().path};
   auto add = [&](const std::string &language) {
     // A name from the bundle's own info file does not lead out of it.
     if (!IsPlainName(language)) return;
     PlanFolder folder = Localized(language, subdir);
-    for (const PlanFolder &existing : plan.folders) {
-      if (existing.path == folder.path) return;
-    }
-    plan.folders.push_back(std::move(folder));
+    if (seen.insert(folder.path).second) plan.folders.push_back(std::move(folder));
   };
   // The first language, then Base, then the rest.
   if (!languages.empty()) add(languages.front());
