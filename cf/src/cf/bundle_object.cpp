@@ -7,6 +7,7 @@
 #include "bundle_files.h"
 #include "bundle_registry.h"
 #include "bundle_resources.h"
+#include "file_paths.h"
 #include "localization.h"
 #include "strings_table.h"
 
@@ -55,12 +56,13 @@ CFTypeID BundleTypeID() {
   return id;
 }
 
-Bundle::Bundle(std::string path, Layout layout)
+Bundle::Bundle(std::string path, Layout layout, CFURLRef given)
     : Object(BundleTypeID()), path_(std::move(path)), layout_(layout), serial_(NextSerial()) {
   UncountedScope quiet;
   // As the framework does: the URL asked for is turned into its path and a
   // directory URL made again from that, so it keeps the path as given.
-  url_ = Owned<CFURLRef>(MakeFileUrl(path_, true));
+  url_ = Owned<CFURLRef>(IsDirectoryUrlOf(given, path_) ? static_cast<CFURLRef>(CFRetain(given))
+                                                        : MakeFileUrl(path_, true));
   info_ = Owned<CFMutableDictionaryRef>(ReadInfoDictionary(path_, layout_, &hasInfo_));
   identifier_ = Utf8OfString(InfoString(kCFBundleIdentifierKey)).value_or(std::string());
   userLanguages_ = UserLanguages();

@@ -25,9 +25,10 @@ CFTypeID BundleTypeID();
 class Bundle final : public Object {
  public:
   // `path`: the absolute path of an existing directory of that layout, as
-  // it was asked for (".." and all); the bundle's URL is made from it. Reads
-  // the info file.
-  Bundle(std::string path, Layout layout);
+  // it was asked for (".." and all); the bundle's URL is made from it (or is
+  // `given`, the URL asked for, when that is already the same). Reads the
+  // info file.
+  Bundle(std::string path, Layout layout, CFURLRef given);
   // Leaves the registry of live bundles.
   ~Bundle() override;
 

@@ -28,7 +28,7 @@ struct Registry {
   // than the map's nodes.
   std::vector<Bundle *> bundles;
   // The bundles of each identifier they were made with (weak too).
-  std::unordered_map<std::string, std::vector<Bundle *>> byIdentifier;
+  std::unordered_multimap<std::string, Bundle *> byIdentifier;
 };
 
 // Bundles looked at ahead of the one being retained while listing them all.
@@ -81,12 +81,11 @@ bool HasExtension(const std::string &name, const std::optional<std::string> &typ
 // (of equal ones, the newest), retained; null when none is. Under the lock,
 // so nothing is released here: a last release would take the lock again.
 Bundle *RetainBestFiledUnder(Registry &registry, const std::string &identifier) {
-  auto filed = registry.byIdentifier.find(identifier);
-  if (filed == registry.byIdentifier.end()) return nullptr;
+  auto [begin, end] = registry.byIdentifier.equal_range(identifier);
+  if (begin == end) return nullptr;
   std::vector<std::pair<UInt32, Bundle *>> ranked;
-  ranked.reserve(filed->second.size());
-  for (Bundle *candidate : filed->second)
-    ranked.emplace_back(VersionNumberOfInfo(candidate->info()), candidate);
+  for (auto filed = begin; filed != end; ++filed)
+    ranked.emplace_back(VersionNumberOfInfo(filed->second->info()), filed->second);
   std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
     return a.first != b.first ? a.first > b.first : a.second->serial() > b.second->serial();
   });
@@ -107,12 +106,12 @@ void Enter(Registry &registry, Bundle *bundle, std::unordered_map<std::string, s
     registry.places.emplace(bundle->path(), registry.bundles.size());
     registry.bundles.push_back(bundle);
   }
-  if (!bundle->identifier().empty()) registry.byIdentifier[bundle->identifier()].push_back(bundle);
+  if (!bundle->identifier().empty()) registry.byIdentifier.emplace(bundle->identifier(), bundle);
 }
 
 }  // namespace
 
-CFBundleRef BundleForPath(const std::string &path) {
+CFBundleRef BundleForPath(const std::string &path, CFURLRef given) {
   // A bundle whose inner paths could not all be named is no bundle at all,
   // rather than one that finds some of its files and not others.
   if (path.empty() || path.size() + kLongestInnerPath >= PATH_MAX) return nullptr;
@@ -129,7 +128,7 @@ CFBundleRef BundleForPath(const std::string &path) {
   if (!layout) return nullptr;
   // Made under the lock, so a new bundle's files are read once however many
   // threads ask for it at the same time.
-  Bundle *bundle = new Bundle(path, *layout);
+  Bundle *bundle = new Bundle(path, *layout, given);
   // Another spelling of a live bundle's folder ("/a/../A.bundle", a link):
   // the framework gives the live bundle of the new one's identifier when it is
   // the same folder on disk, and lets the new one go.
@@ -153,11 +152,12 @@ void ForgetBundle(const std::string &path, const Bundle *bundle) {
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   if (!bundle->identifier().empty()) {
-    auto filed = registry.byIdentifier.find(bundle->identifier());
-    if (filed != registry.byIdentifier.end()) {
-      std::vector<Bundle *> &list = filed->second;
-      list.erase(std::remove(list.begin(), list.end(), bundle), list.end());
-      if (list.empty()) registry.byIdentifier.erase(filed);
+    auto [begin, end] = registry.byIdentifier.equal_range(bundle->identifier());
+    for (auto filed = begin; filed != end; ++filed) {
+      if (filed->second == bundle) {
+        registry.byIdentifier.erase(filed);
+        break;
+      }
     }
   }
   auto found = registry.places.find(path);
@@ -253,10 +253,10 @@ CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
   // The URL keeps its path once worked out: a bundle asked for again by the
   // same URL is found without any path work.
   if (const std::string *absolute = cfstandin::AbsoluteFileSystemPath(bundleURL))
-    return bundle::BundleForPath(*absolute);
+    return bundle::BundleForPath(*absolute, bundleURL);
   std::optional<std::string> path = bundle::PathOfUrl(bundleURL);
   if (!path) return nullptr;
-  return bundle::BundleForPath(cfstandin::AbsolutePath(*path));
+  return bundle::BundleForPath(cfstandin::AbsolutePath(*path), bundleURL);
 }
 
 CFBundleRef CFBundleGetMainBundle(void) {

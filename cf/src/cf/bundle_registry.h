@@ -18,7 +18,9 @@ class Bundle;
 // one's identifier (the one lookup by identifier would give) when it is the
 // same folder on disk, else the new one. Null when `path` is not a directory,
 // or too long for every place in the bundle to be named.
-CFBundleRef BundleForPath(const std::string &path);
+// `given`: the URL asked for, if any (the bundle keeps it when it is the
+// directory URL of `path` already).
+CFBundleRef BundleForPath(const std::string &path, CFURLRef given = nullptr);
 // Called by a dying bundle: drops its entry (only if the entry is still it).
 void ForgetBundle(const std::string &path, const Bundle *bundle);
 // Every live bundle, each retained (+1 each); the caller releases them.

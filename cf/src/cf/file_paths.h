@@ -22,6 +22,10 @@ std::string AbsolutePath(const std::string &path);
 // (valid while it lives); null for other URLs and paths that are not absolute.
 const std::string *AbsoluteFileSystemPath(CFURLRef url);
 
+// Whether `url` is the very URL a directory URL made from the absolute
+// `path` would be (so it can stand for one, without making it).
+bool IsDirectoryUrlOf(CFURLRef url, const std::string &path);
+
 // The working directory; nothing when it cannot be had.
 std::optional<std::string> WorkingDirectory();
 

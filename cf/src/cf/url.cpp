@@ -154,6 +154,18 @@ std::string LastComponent(const std::string &escapedPath) {
 
 }  // namespace
 
+bool IsDirectoryUrlOf(CFURLRef url, const std::string &path) {
+  const Url *object = AsUrl(url);
+  if (object == nullptr || object->base() != nullptr || path.empty() || path.front() != '/') return false;
+  const std::string &text = object->text();
+  const std::string escaped = EscapePath(path, true);
+  constexpr size_t kPrefix = 7;  // "file://"
+  const bool slashed = escaped.back() == '/';
+  return text.size() == kPrefix + escaped.size() + (slashed ? 0 : 1) &&
+         text.compare(0, kPrefix, "file://") == 0 && text.compare(kPrefix, escaped.size(), escaped) == 0 &&
+         (slashed || text.back() == '/');
+}
+
 const std::string *AbsoluteFileSystemPath(CFURLRef url) {
   const Url *object = AsUrl(url);
   if (object == nullptr) return nullptr;
