@@ -1,7 +1,7 @@
 // Instruction-count driver for the plug-in's internals, each hot path beside
 // its baseline: the byte path, the ASCII test, UTF-32 text, localized
 // strings, the all-bundles list, new and alive bundles, resource lookup,
-// arrays of an info file.
+// arrays of an info file, thousands of languages and localizations.
 // Run under callgrind by scripts/bench-instructions.sh; see measure.h.
 #include <plist/plist.h>
 #include <sys/stat.h>
@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,41 @@ void ResourceLookup() {
   CFRelease(url);
 }
 
+// A new bundle and one lookup, with as many user languages as .lproj folders
+// and only the last language served: per language and folder, so growth
+// past linear shows as a rising count.
+void ManyLanguages() {
+  for (int count : {1000, 10000}) {
+    const std::string bundlePath = benchtree::RootPath() + "/Languages" + std::to_string(count) + ".bundle";
+    WriteInfoPlist(bundlePath, "com.kqz.bench.languages" + std::to_string(count), "zz");
+    const std::string resources = bundlePath + "/Contents/Resources/";
+    std::string languages;
+    for (int i = 0; i < count; ++i) {
+      std::filesystem::create_directories(resources + "f" + std::to_string(i) + "_AA.lproj");
+      languages += "u" + std::to_string(i) + "_BB:";
+    }
+    benchtree::WriteFile(resources + "hit.lproj/Hit.txt", "hit");
+    languages += "hit";
+    ::setenv("LANGUAGE", languages.c_str(), 1);
+    CFURLRef url = benchtree::CopyDirectoryURL(bundlePath);
+    CFStringRef name = Text("Hit");
+    CFStringRef type = Text("txt");
+    Measure("languages.subject/" + std::to_string(count), count > 1000 ? 2 : 10, count, [&] {
+      CFBundleRef bundle = CFBundleCreate(nullptr, url);
+      if (bundle == nullptr) return false;
+      CFURLRef found = CFBundleCopyResourceURL(bundle, name, type, nullptr);
+      const bool ok = found != nullptr && CFGetRetainCount(bundle) == 1;
+      if (found != nullptr) CFRelease(found);
+      CFRelease(bundle);
+      return ok;
+    });
+    ::unsetenv("LANGUAGE");
+    CFRelease(name);
+    CFRelease(type);
+    CFRelease(url);
+  }
+}
+
 }  // namespace
 
 // With arguments, only the groups named (for a quick look at one path).
@@ -382,7 +418,7 @@ int main(int argc, char **argv) {
   static const Group kGroups[] = {
       {"string_to_cf", &HostStringToCF}, {"ascii", &AsciiTest},        {"utf32", &Utf32},
       {"localized", &LocalizedStrings},  {"all_bundles", &AllBundles}, {"bundles", &NewAndAliveBundles},
-      {"resource", &ResourceLookup},     {"info_array", &InfoArrays},
+      {"resource", &ResourceLookup},     {"info_array", &InfoArrays},  {"languages", &ManyLanguages},
   };
   // The counts must not depend on the caller's languages.
   for (const char *variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(variable);

@@ -37,8 +37,22 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 // The dynamic loader knows an already-loaded library by its path, so each copy
 // needs a path of its own: the descriptor stays open (as the copy stays mapped)
-// and its number is not reused. The process id in the path lets a helper
-// process, such as a sanitizer's symboliser, open the copy too.
+// and its number is not reused.
+//
+// "/proc/self/fd/N" always names our descriptor. "/proc/<pid>/fd/N" also lets
+// a helper process, such as a sanitizer's symboliser, open the copy, but in a
+// PID namespace whose /proc is the parent's it names another process's
+// descriptor: it is used only when it leads to this very file.
+std::string DescriptorPath(int fd) {
+  const std::string own = "/proc/self/fd/" + std::to_string(fd);
+  const std::string byId = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+  struct stat mine {};
+  struct stat named {};
+  if (fstat(fd, &mine) != 0 || stat(byId.c_str(), &named) != 0) return own;
+  return mine.st_dev == named.st_dev && mine.st_ino == named.st_ino ? byId : own;
+}
+
+// A copy of the file in memory, named by its descriptor.
 std::string InMemoryCopy(const std::string &path, std::string &error) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -63,7 +77,7 @@ std::string InMemoryCopy(const std::string &path, std::string &error) {
     }
     written += static_cast<size_t>(n);
   }
-  return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd);
+  return DescriptorPath(fd);
 }
 
 std::string KeptCopy(const std::string &path, std::string &error) {

@@ -123,7 +123,7 @@ struct ExecutableCase {
   const char *name;
   std::vector<std::pair<std::string, std::string>> keys;
   std::vector<const char *> files;  // made in Tool.app
-  const char *expected;             // relative to Tool.app; null: none
+  const char *expected;             // relative to Tool.app, or absolute; null: none
 };
 
 const ExecutableCase kExecutables[] = {
@@ -144,16 +144,21 @@ const ExecutableCase kExecutables[] = {
      "Contents/MacOS/bin/tool"},
     // A directory of that name counts.
     {"DirectoryCounts", {}, {"Contents/MacOS/Tool/inside"}, "Contents/MacOS/Tool"},
-    // Names that would leave the bundle find nothing.
-    {"UpAndOut", {{"CFBundleExecutable", "../../outside"}}, {}, nullptr},
-    {"UpAndBackIn", {{"CFBundleExecutable", "../MacOS/Tool"}}, {"Contents/MacOS/Tool"}, nullptr},
-    {"Absolute", {{"CFBundleExecutable", "/bin/sh"}}, {}, nullptr},
+    // The name is taken relative to each folder, as the framework takes it:
+    // ".." leads where it leads, an absolute name is used as it stands.
+    {"UpAndOut", {{"CFBundleExecutable", "../../outside"}}, {}, "../outside"},
+    {"UpAndBackIn",
+     {{"CFBundleExecutable", "../MacOS/Tool"}},
+     {"Contents/MacOS/Tool"},
+     "Contents/MacOS/Tool"},
+    {"Absolute", {{"CFBundleExecutable", "/bin/sh"}}, {}, "/bin/sh"},
+    {"UpToNothing", {{"CFBundleExecutable", "../../../missing"}}, {}, nullptr},
     {"Missing", {}, {}, nullptr},
 };
 
 class BundleExecutableTest : public ::testing::TestWithParam<ExecutableCase> {};
 
-TEST_P(BundleExecutableTest, FindsTheFirstPlaceAndStaysInside) {
+TEST_P(BundleExecutableTest, FindsTheFirstPlaceOfTheName) {
   const ExecutableCase &c = GetParam();
   TempTree tree;
   tree.Write("Tool.app/Contents/Info.plist", bundle_test::InfoPlist(c.keys));
@@ -165,7 +170,9 @@ TEST_P(BundleExecutableTest, FindsTheFirstPlaceAndStaysInside) {
   if (c.expected == nullptr) {
     EXPECT_EQ(url.get(), nullptr);
   } else {
-    EXPECT_EQ(PathOf(url.get()), tree.Path(std::string("Tool.app/") + c.expected));
+    const std::string expected =
+        c.expected[0] == '/' ? c.expected : tree.Path(std::string("Tool.app/") + c.expected);
+    EXPECT_EQ(PathOf(url.get()), std::filesystem::path(expected).lexically_normal().string());
   }
 }
 

@@ -1,5 +1,5 @@
-// Bundle creation and the set of live bundles: one bundle per standardized
-// URL while it lives, retain counts, the main bundle, all bundles, lookup by
+// Bundle creation and the set of live bundles: one bundle per path (or per
+// identifier and folder) while it lives, retain counts, the main bundle, all bundles, lookup by
 // identifier and bundles from a directory.
 #include <CFStandIn/Testing.h>
 #include <CoreFoundation/CoreFoundation.h>
@@ -21,28 +21,46 @@ using bundle_test::PathOf;
 using bundle_test::TempTree;
 using bundle_test::TextOf;
 
-TEST(BundleCreateTest, SameStandardizedUrlGivesTheLiveBundle) {
+// The live bundle comes back for the same path, and for another spelling of
+// its folder (dots, doubled "/", a link) when the identifier is the same and
+// so is the folder on disk; the bundle keeps the URL it was first made with.
+TEST(BundleCreateTest, SamePathOrSameIdentifierAndFolderGivesTheLiveBundle) {
   TempTree tree;
   tree.Write("A.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.a"}}));
+  tree.MakeDirectory("A.bundle/x");
+  tree.MakeDirectory("x");
+  std::filesystem::create_directory_symlink(tree.Path("A.bundle"), tree.Path("Link.bundle"));
+  // Same identifier, another folder: another bundle.
+  tree.Write("Copy.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.a"}}));
   Held<CFBundleRef> first(CreateBundleAt(tree.Path("A.bundle")));
   ASSERT_TRUE(first);
   EXPECT_EQ(CFGetRetainCount(first.get()), 1);
-  const std::string spellings[] = {tree.Path("A.bundle/"), tree.Path("./A.bundle"),
-                                   tree.Path("A.bundle/x/.."), tree.root() + "//A.bundle"};
-  for (const std::string &spelling : spellings) {
-    Held<CFBundleRef> again(CreateBundleAt(spelling));
-    EXPECT_EQ(again.get(), first.get()) << spelling;
-    EXPECT_EQ(CFGetRetainCount(first.get()), 2) << spelling;
+  const struct {
+    std::string spelling;
+    bool same;
+  } cases[] = {{tree.Path("A.bundle/"), true},       {tree.Path("./A.bundle"), true},
+               {tree.Path("A.bundle/x/.."), true},   {tree.root() + "//A.bundle", true},
+               {tree.Path("x/../A.bundle/."), true}, {tree.Path("Link.bundle"), true},
+               {tree.Path("Copy.bundle"), false},    {tree.Path("missing/../A.bundle"), false}};
+  for (const auto &c : cases) {
+    Held<CFBundleRef> again(CreateBundleAt(c.spelling));
+    if (!c.same) {
+      EXPECT_NE(again.get(), first.get()) << c.spelling;
+      continue;
+    }
+    EXPECT_EQ(again.get(), first.get()) << c.spelling;
+    EXPECT_EQ(CFGetRetainCount(first.get()), 2) << c.spelling;
   }
   EXPECT_EQ(CFGetRetainCount(first.get()), 1);
+  Held<CFURLRef> url(CFBundleCopyBundleURL(first.get()));
+  EXPECT_EQ(TextOf(CFURLGetString(url.get())), "file://" + tree.Path("A.bundle/"));
   // A file URL not marked as a directory names the same bundle.
   Held<CFStringRef> path(NewString(tree.Path("A.bundle")));
   Held<CFURLRef> fileUrl(
       CFURLCreateWithFileSystemPath(kCFAllocatorDefault, path.get(), kCFURLPOSIXPathStyle, false));
   Held<CFBundleRef> viaFileUrl(CFBundleCreate(nullptr, fileUrl.get()));
   EXPECT_EQ(viaFileUrl.get(), first.get());
-  // URL text keeps its dot segments and repeated slashes until the bundle
-  // standardizes the path, each time the same URL is asked again too.
+  // URL text with dot segments and repeated slashes, asked for twice.
   const std::string text = "file://" + tree.root() + "//x/../A.bundle/./";
   Held<CFStringRef> textString(NewString(text));
   Held<CFURLRef> textUrl(CFURLCreateWithString(nullptr, textString.get(), nullptr));
@@ -51,6 +69,23 @@ TEST(BundleCreateTest, SameStandardizedUrlGivesTheLiveBundle) {
     Held<CFBundleRef> viaText(CFBundleCreate(nullptr, textUrl.get()));
     EXPECT_EQ(viaText.get(), first.get()) << "ask " << ask;
   }
+}
+
+// Without an identifier only the same path finds the live bundle: another
+// spelling makes a second bundle, whose URL keeps that spelling.
+TEST(BundleCreateTest, WithoutIdentifierEachSpellingIsItsOwnBundle) {
+  TempTree tree;
+  tree.Write("N.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleName", "N"}}));
+  tree.MakeDirectory("b");
+  Held<CFBundleRef> first(CreateBundleAt(tree.Path("N.bundle")));
+  Held<CFBundleRef> again(CreateBundleAt(tree.Path("N.bundle")));
+  Held<CFBundleRef> other(CreateBundleAt(tree.Path("b/../N.bundle")));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(again.get(), first.get());
+  EXPECT_NE(other.get(), first.get());
+  Held<CFURLRef> url(CFBundleCopyBundleURL(other.get()));
+  EXPECT_EQ(TextOf(CFURLGetString(url.get())), "file://" + tree.Path("b/../N.bundle/"));
 }
 
 TEST(BundleCreateTest, BundleIsReadAfreshOnceTheLastOneDied) {

@@ -1,5 +1,5 @@
 // Resource lookup: search order, nested subdirectories, explicit
-// localizations, the arrays of a type, and names that try to leave the bundle.
+// localizations, the arrays of a type, and names and folders used as given.
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
@@ -82,17 +82,18 @@ TEST_F(BundleResourcesTest, FindsTheFirstExistingFile) {
       {"both", "txt", nullptr, "en", true, "both.txt"},
       {"b", "png", "img/icons", "en", true, "en.lproj/img/icons/b.png"},
       {"english", "txt", nullptr, "de", true, ""},
-      // Names that would leave the resources directory find nothing.
-      {"../secret", "txt", nullptr, nullptr, false, ""},
+      // Only the subdirectory argument may not climb out of the resources
+      // directory; a name's own folder part goes where it leads.
+      {"../secret", "txt", nullptr, nullptr, false, "../secret.txt"},
       {"secret", "txt", "..", nullptr, false, ""},
       {"outside", "txt", "../../..", nullptr, false, ""},
       {"outside", "txt", "img/../../../..", nullptr, false, ""},
       // A name may hold a subfolder of its own.
       {"icons/a", "png", "img", nullptr, false, "img/icons/a.png"},
       {"img/icons/b", "png", nullptr, nullptr, false, "de.lproj/img/icons/b.png"},
-      {"../Info", "plist", nullptr, nullptr, false, ""},
-      {"/shared", "png", nullptr, nullptr, false, ""},
-      {"shared", "png", "img/..", nullptr, false, "shared.png"},
+      {"../Info", "plist", nullptr, nullptr, false, "../Info.plist"},
+      {"/shared", "png", nullptr, nullptr, false, "shared.png"},
+      {"shared", "png", "img/..", nullptr, false, "img/../shared.png"},
       {"a", "png/../../secret.txt", nullptr, nullptr, false, ""},
       {"secret", "txt", nullptr, "../..", true, ""},
       {"secret", "txt", "/etc", nullptr, false, ""},
@@ -137,7 +138,7 @@ TEST_F(BundleResourcesTest, ListsFilesOfATypeNonLocalizedFirst) {
       {"txt", nullptr, "fr", true, {"both.txt"}},
       {"gif", nullptr, nullptr, false, {}},
       {"txt", "..", nullptr, false, {}},
-      {"txt", nullptr, "../..", true, {}},
+      {"txt", nullptr, "../..", true, {"both.txt"}},
       // A type that is only a dot is no type: nothing, not everything.
       {".", nullptr, nullptr, false, {}},
   };

@@ -62,6 +62,9 @@ const SearchCase kSearches[] = {
      {"English", "German", "fr"},
      "German",
      {"German", "English"}},
+    // The same name before an old name for it: en.lproj, not English.lproj.
+    {"ExactFolderBeforeOldName", "fr", nullptr, "en", {"English", "en"}, "en", {"en"}},
+    {"ExactFolderBeforeOldNameFromTheUser", "en", nullptr, "de", {"English", "de", "en"}, "en", {"en", "de"}},
     // Without a development region: the first of en, English, en_US the bundle has.
     {"NoRegionAddsEnglish", "fr", nullptr, nullptr, {"fr", "en", "English"}, "fr", {"fr", "en"}},
     {"NoRegionNoEnglish", "fr", nullptr, nullptr, {"fr", "de"}, "fr", {"fr"}},

@@ -54,9 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"TrailingSlashNotDirectory", "/tmp/x/", false, "file:///tmp/x", "/tmp/x"},
                       PathCase{"Root", "/", false, "file:///", "/"},
                       PathCase{"RootDirectory", "/", true, "file:///", "/"},
-                      PathCase{"DotSegments", "/a/./b/../c", false, "file:///a/c", "/a/c"},
-                      PathCase{"DoubleSlashes", "/a//b///c", true, "file:///a/b/c/", "/a/b/c"},
-                      PathCase{"AboveRoot", "/../../x", false, "file:///x", "/x"},
+                      // The path is kept as given: nothing is resolved.
+                      PathCase{"DotSegments", "/a/./b/../c", false, "file:///a/./b/../c", "/a/./b/../c"},
+                      PathCase{"DoubleSlashes", "/a//b///c", true, "file:///a//b///c/", "/a//b///c"},
+                      PathCase{"AboveRoot", "/../../x", false, "file:///../../x", "/../../x"},
+                      PathCase{"TrailingSlashesNotDirectory", "/a//", false, "file:///a", "/a"},
                       PathCase{"NonAscii", "/K\xC3\xA4se", false, "file:///K%C3%A4se", "/K\xC3\xA4se"},
                       PathCase{"Delimiters", "/a%b#c?d", false, "file:///a%25b%23c%3Fd", "/a%b#c?d"},
                       PathCase{"KeptPathCharacters", "/a;b=c&d@e:f+g,h'(i)~j!k$", false,
@@ -65,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"Empty", "", false, std::nullopt, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A relative path gives a relative URL (kept as given) whose base is the
+// working directory; its absolute form resolves the dots.
 TEST(FileSystemPath, RelativePathResolvesAgainstWorkingDirectory) {
   char saved[4096];
   ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
@@ -73,8 +77,19 @@ TEST(FileSystemPath, RelativePathResolvesAgainstWorkingDirectory) {
       CFURLCreateWithFileSystemPath(nullptr, CFSTR("lib/../share/x y"), kCFURLPOSIXPathStyle, true));
   Held<CFURLRef> dot(CFURLCreateWithFileSystemPath(nullptr, CFSTR("."), kCFURLPOSIXPathStyle, true));
   ASSERT_EQ(chdir(saved), 0);
-  EXPECT_EQ(Utf8(CFURLGetString(url.get())), "file:///usr/share/x%20y/");
-  EXPECT_EQ(Utf8(CFURLGetString(dot.get())), "file:///usr/");
+  const struct {
+    CFURLRef url;
+    const char *text;
+    const char *absolute;
+  } cases[] = {{url.get(), "lib/../share/x%20y/", "file:///usr/share/x%20y/"},
+               {dot.get(), "./", "file:///usr/"}};
+  for (const auto &c : cases) {
+    ASSERT_NE(c.url, nullptr);
+    EXPECT_EQ(Utf8(CFURLGetString(c.url)), c.text);
+    EXPECT_EQ(Utf8(CFURLGetString(CFURLGetBaseURL(c.url))), "file:///usr/");
+    Held<CFURLRef> absolute(CFURLCopyAbsoluteURL(c.url));
+    EXPECT_EQ(Utf8(CFURLGetString(absolute.get())), c.absolute);
+  }
 }
 
 TEST(FileSystemPath, RefusesWhatIsNotAPosixPath) {

@@ -109,6 +109,51 @@ TEST(Loading, KilledProcessLeavesNoCopyBehind) {
   std::filesystem::remove_all(folder);
 }
 
+// Runs `argv` (through posix_spawnp) and gives the first line it prints and
+// its exit status; the child is killed once the line is read.
+std::pair<std::string, int> FirstLineOf(const std::vector<const char *> &argv) {
+  int out[2];
+  if (pipe(out) != 0) return {"", -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<char *> args;
+  for (const char *arg : argv) args.push_back(const_cast<char *>(arg));
+  args.push_back(nullptr);
+  pid_t child = 0;
+  const int spawned = posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string line;
+  char c = 0;
+  while (spawned == 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+  close(out[0]);
+  if (spawned != 0) return {"", -1};
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {line, status};
+}
+
+// In a new PID namespace that still sees the parent's /proc, the process's
+// own id names another process's descriptors there: the copy is loaded all
+// the same.
+TEST(Loading, LoadsInAPidNamespaceWithTheParentsProc) {
+  const std::vector<const char *> unshare = {"unshare", "--pid", "--fork", "--kill-child"};
+  std::vector<const char *> probe = unshare;
+  probe.push_back("true");
+  if (FirstLineOf(probe).second != 0) {
+    probe.insert(probe.begin() + 1, {"--user", "--map-root-user"});
+    if (FirstLineOf(probe).second != 0) GTEST_SKIP() << "no PID namespace can be made here";
+  }
+  std::vector<const char *> load(probe.begin(), probe.end() - 1);
+  load.push_back(HOSTSIM_LOAD_AND_WAIT);
+  load.push_back(kProbePlugin);
+  const std::string line = FirstLineOf(load).first;
+  EXPECT_FALSE(line.empty()) << "the plug-in did not load in the namespace";
+}
+
 std::string WriteTextFile() {
   std::string path = testing::TempDir() + "hostsim_not_a_library.so";
   std::ofstream(path) << "just text\n";

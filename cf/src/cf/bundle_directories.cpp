@@ -44,7 +44,9 @@ CFURLRef CopyExecutableUrl(CFBundleRef ref) {
   if (std::optional<std::string> known = bundle->FoundExecutable()) return MakeFileUrl(*known, false);
   std::optional<ExecutablePlace> found = FindExecutable(*bundle);
   if (!found) return nullptr;
-  bundle->RememberExecutable(JoinPath(found->folder, found->name));
+  bundle->RememberExecutable(found->path);
+  // An absolute name makes an absolute URL; the folder is no base for it.
+  if (found->name.front() == '/') return MakeFileUrl(found->name, false);
   Owned<CFURLRef> base(MakeFileUrl(found->folder, true));
   return base ? NewRelativeUrl(found->name, false, base.get()) : nullptr;
 }
@@ -75,11 +77,14 @@ std::string ExecutableName(const Bundle &bundle) {
 
 std::optional<ExecutablePlace> FindExecutable(const Bundle &bundle) {
   const std::string name = ExecutableName(bundle);
-  // The name comes from the bundle's own files: it must not point elsewhere.
-  if (name.empty() || !IsContainedName(name)) return std::nullopt;
+  if (name.empty() || name.find('\0') != std::string::npos) return std::nullopt;
   for (const std::string &folder : ExecutableFolders(bundle.layout())) {
     const std::string path = JoinPath(bundle.path(), folder);
-    if (Exists(JoinPath(path, name))) return ExecutablePlace{path, name};
+    // The name is taken as the framework takes it, a URL relative to the
+    // folder: "." and ".." resolved over the whole path, an absolute name as
+    // it stands. Whatever that names counts, wherever it is.
+    const std::string candidate = name.front() == '/' ? name : RemoveDotSegments(path + "/" + name);
+    if (Exists(candidate)) return ExecutablePlace{path, name, candidate};
   }
   return std::nullopt;
 }

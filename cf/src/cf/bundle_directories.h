@@ -11,7 +11,9 @@ class Bundle;
 
 struct ExecutablePlace {
   std::string folder;  // absolute
-  std::string name;    // relative to the folder; may hold a subfolder
+  std::string name;    // as the bundle names it: relative to the folder (may hold
+                       // "/" and ".."), or an absolute path of its own
+  std::string path;    // what was found: the name resolved against the folder
 };
 
 // CFBundleExecutable when the key exists, else NSExecutable; when that is
@@ -19,7 +21,7 @@ struct ExecutablePlace {
 std::string ExecutableName(const Bundle &bundle);
 
 // The first of the layout's executable folders holding something by that
-// name; nothing when none does or the name would leave the bundle.
+// name (an absolute name ignores the folder); nothing when none does.
 std::optional<ExecutablePlace> FindExecutable(const Bundle &bundle);
 
 }  // namespace cfstandin::bundle

@@ -24,10 +24,11 @@ std::string JoinPath(const std::string &base, const std::string &name) {
   return name.front() == '/' ? base + name : base + "/" + name;
 }
 
-std::string StandardizePath(const std::string &path) {
-  if (!path.empty() && path.front() == '/') return NormalizeAbsolutePath(path);
-  const std::optional<std::string> cwd = WorkingDirectory();
-  return cwd ? NormalizeAbsolutePath(JoinPath(*cwd, path)) : std::string();
+bool SameFile(const std::string &a, const std::string &b) {
+  struct stat first;
+  struct stat second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
 }
 
 bool IsDirectory(const std::string &path) {
@@ -153,47 +154,6 @@ bool IsPlainName(const std::string &name) {
          name.find('\0') == std::string::npos;
 }
 
-namespace {
-
-std::vector<std::string> SplitPath(const std::string &path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-}  // namespace
-
-bool IsContainedName(const std::string &path) {
-  if (path.empty()) return true;
-  if (path.front() == '/' || path.find('\0') != std::string::npos) return false;
-  for (const std::string &part : SplitPath(path)) {
-    if (part == "..") return false;
-  }
-  return true;
-}
-
-std::optional<std::string> NormalizedSubpath(const std::string &path) {
-  if (path.find('\0') != std::string::npos) return std::nullopt;
-  std::vector<std::string> kept;
-  for (const std::string &part : SplitPath(path)) {
-    if (part.empty() || part == ".") continue;
-    if (part == "..") {
-      if (kept.empty()) return std::nullopt;
-      kept.pop_back();
-    } else {
-      kept.push_back(part);
-    }
-  }
-  std::string result;
-  for (const std::string &part : kept) result += (result.empty() ? "" : "/") + part;
-  return result;
-}
 
 std::optional<std::string> Utf8OfString(CFStringRef string) {
   std::string text;

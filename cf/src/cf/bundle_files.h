@@ -1,4 +1,4 @@
-// File-system helpers of the bundle code: path joining and standardizing,
+// File-system helpers of the bundle code: path joining, file identity,
 // existence tests, bounded file reads, directory listings and name checks.
 #ifndef CFSTANDIN_BUNDLE_FILES_H
 #define CFSTANDIN_BUNDLE_FILES_H
@@ -13,9 +13,9 @@ namespace cfstandin::bundle {
 
 // `base` + "/" + `name`, with no doubled separator.
 std::string JoinPath(const std::string &base, const std::string &name);
-// Absolute (against the working directory), "." and ".." resolved lexically,
-// no trailing "/" except for the root itself. Symbolic links are not followed.
-std::string StandardizePath(const std::string &path);
+// Whether two paths lead to the same directory or file (device and inode,
+// links followed).
+bool SameFile(const std::string &a, const std::string &b);
 
 bool IsDirectory(const std::string &path);
 bool IsRegularFile(const std::string &path);
@@ -48,12 +48,6 @@ bool SameNameIgnoringCase(const std::string &a, const std::string &b);
 // A single path component that stays where it is put: not empty, no "/", not
 // "." or "..", no NUL.
 bool IsPlainName(const std::string &name);
-// A relative path with no ".." part, not absolute, no NUL: a name from
-// outside that stays inside the folder it is joined to.
-bool IsContainedName(const std::string &path);
-// A subdirectory in its plain form: empty parts and "." dropped, ".." taking
-// one back; nothing when it would go above its start or holds a NUL.
-std::optional<std::string> NormalizedSubpath(const std::string &path);
 
 // UTF-8 of a CoreFoundation string; nothing when null or not convertible.
 std::optional<std::string> Utf8OfString(CFStringRef string);

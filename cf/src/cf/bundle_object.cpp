@@ -7,6 +7,7 @@
 #include "bundle_files.h"
 #include "bundle_registry.h"
 #include "bundle_resources.h"
+#include "file_paths.h"
 #include "localization.h"
 #include "strings_table.h"
 
@@ -74,11 +75,15 @@ CFTypeID BundleTypeID() {
   return id;
 }
 
-Bundle::Bundle(std::string path, Layout layout, CFURLRef url)
+Bundle::Bundle(std::string path, Layout layout, CFURLRef given)
     : Object(BundleTypeID()), path_(std::move(path)), layout_(layout), serial_(NextSerial()) {
   UncountedScope quiet;
-  url_ = Owned<CFURLRef>(url != nullptr ? static_cast<CFURLRef>(CFRetain(url)) : MakeFileUrl(path_, true));
+  // As the framework does: the URL asked for is turned into its path and a
+  // directory URL made again from that, so it keeps the path as given.
+  url_ = Owned<CFURLRef>(IsDirectoryUrlOf(given, path_) ? static_cast<CFURLRef>(CFRetain(given))
+                                                        : MakeFileUrl(path_, true));
   info_ = Owned<CFMutableDictionaryRef>(ReadInfoDictionary(path_, layout_, &hasInfo_));
+  identifier_ = Utf8OfString(InfoString(kCFBundleIdentifierKey)).value_or(std::string());
   userLanguages_ = UserLanguages();
 }
 
@@ -130,7 +135,8 @@ std::shared_ptr<const FolderIndex> Bundle::Folder(const std::string &relative) c
   }
   // Read outside the lock: a large folder does not hold up other lookups. Two
   // threads may read the same folder at once; the first one kept wins.
-  auto index = std::make_shared<const FolderIndex>(JoinPath(PathOf(Place::kResources), relative));
+  const std::string resources = PathOf(Place::kResources);
+  auto index = std::make_shared<const FolderIndex>(relative.empty() ? resources : resources + "/" + relative);
   std::lock_guard<std::mutex> guard(foldersLock_);
   return folders_.emplace(relative, std::move(index)).first->second;
 }

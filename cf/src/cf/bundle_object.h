@@ -25,10 +25,11 @@ CFTypeID BundleTypeID();
 
 class Bundle final : public Object {
  public:
-  // `path`: a standardized path of an existing directory of that layout;
-  // `url`: the URL it was asked for by (null: made from the path). Reads the
+  // `path`: the absolute path of an existing directory of that layout, as
+  // it was asked for (".." and all); the bundle's URL is made from it (or is
+  // `given`, the URL asked for, when that is already the same). Reads the
   // info file.
-  Bundle(std::string path, Layout layout, CFURLRef url);
+  Bundle(std::string path, Layout layout, CFURLRef given);
   // Leaves the registry of live bundles.
   ~Bundle() override;
 
@@ -37,6 +38,9 @@ class Bundle final : public Object {
   CFURLRef url() const { return url_.get(); }
   // The order bundles were made in: a later bundle has a larger number.
   uint64_t serial() const { return serial_; }
+  // The identifier the info file gave when the bundle was made (UTF-8; empty
+  // without one): the registry files the bundle under it.
+  const std::string &identifier() const { return identifier_; }
   // The place's path; empty when the layout has none.
   std::string PathOf(Place place) const;
 
@@ -56,8 +60,9 @@ class Bundle final : public Object {
   // from the user's languages as they were when the bundle was made.
   const std::vector<std::string> &searchLanguages() const;
 
-  // A folder below the resources directory ("" is that directory), read once
-  // and kept for the bundle's life.
+  // A folder below the resources directory ("" is that directory; the path
+  // as given, "./x" and "x" being two), read once and kept for the bundle's
+  // life.
   std::shared_ptr<const FolderIndex> Folder(const std::string &relative) const;
 
   // InfoPlist.strings found as a resource, read once; null when absent or
@@ -78,6 +83,7 @@ class Bundle final : public Object {
   const uint64_t serial_;
   Owned<CFURLRef> url_;
   Owned<CFMutableDictionaryRef> info_;
+  std::string identifier_;
   bool hasInfo_ = false;
   std::vector<std::string> userLanguages_;
 

@@ -1,5 +1,6 @@
-// The registry of live bundles (weak entries keyed by standardized path, under
-// one lock), bundle creation, the main bundle and the bundle-set queries.
+// The registry of live bundles (weak entries keyed by path as given and filed
+// by identifier, under one lock), bundle creation, the main bundle and the
+// bundle-set queries.
 #include "bundle_registry.h"
 
 #include <CoreFoundation/CFBundle.h>
@@ -26,6 +27,8 @@ struct Registry {
   // The same bundles side by side, so listing them all walks one array rather
   // than the map's nodes.
   std::vector<Bundle *> bundles;
+  // The bundles of each identifier they were made with (weak too).
+  std::unordered_multimap<std::string, Bundle *> byIdentifier;
 };
 
 // Bundles looked at ahead of the one being retained while listing them all.
@@ -57,7 +60,7 @@ CFBundleRef MainBundle() {
   static const CFBundleRef main = [] {
     UncountedScope quiet;
     const std::string path = MainBundlePath();
-    return path.empty() ? nullptr : BundleForPath(StandardizePath(path), nullptr);
+    return path.empty() ? nullptr : BundleForPath(path);
   }();
   return main;
 }
@@ -74,6 +77,38 @@ bool HasExtension(const std::string &name, const std::optional<std::string> &typ
          name.compare(name.size() - wanted.size(), wanted.size(), wanted) == 0;
 }
 
+// Of the live bundles made with `identifier`, the one of the highest version
+// (of equal ones, the newest), retained; null when none is. Under the lock,
+// so nothing is released here: a last release would take the lock again.
+Bundle *RetainBestFiledUnder(Registry &registry, const std::string &identifier) {
+  auto [begin, end] = registry.byIdentifier.equal_range(identifier);
+  if (begin == end) return nullptr;
+  std::vector<std::pair<UInt32, Bundle *>> ranked;
+  for (auto filed = begin; filed != end; ++filed)
+    ranked.emplace_back(VersionNumberOfInfo(filed->second->info()), filed->second);
+  std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+    return a.first != b.first ? a.first > b.first : a.second->serial() > b.second->serial();
+  });
+  // One whose last release is under way is passed over.
+  for (const auto &[version, candidate] : ranked) {
+    if (candidate->TryRetain()) return candidate;
+  }
+  return nullptr;
+}
+
+void Enter(Registry &registry, Bundle *bundle, std::unordered_map<std::string, size_t>::iterator found) {
+  if (found != registry.places.end()) {
+    registry.bundles[found->second] = bundle;
+  } else {
+    // Room first, so the two never disagree if memory runs out.
+    if (registry.bundles.size() == registry.bundles.capacity())
+      registry.bundles.reserve(std::max<size_t>(16, 2 * registry.bundles.size()));
+    registry.places.emplace(bundle->path(), registry.bundles.size());
+    registry.bundles.push_back(bundle);
+  }
+  if (!bundle->identifier().empty()) registry.byIdentifier.emplace(bundle->identifier(), bundle);
+}
+
 }  // namespace
 
 CFBundleRef BundleForPath(const std::string &path, CFURLRef given) {
@@ -81,7 +116,7 @@ CFBundleRef BundleForPath(const std::string &path, CFURLRef given) {
   // rather than one that finds some of its files and not others.
   if (path.empty() || path.size() + kLongestInnerPath >= PATH_MAX) return nullptr;
   Registry &registry = TheRegistry();
-  std::lock_guard<std::mutex> guard(registry.lock);
+  std::unique_lock<std::mutex> guard(registry.lock);
   auto found = registry.places.find(path);
   // A live bundle is handed out without asking the disk again. One whose last
   // release is under way has a count of zero: it is not handed out again; a
@@ -93,24 +128,38 @@ CFBundleRef BundleForPath(const std::string &path, CFURLRef given) {
   if (!layout) return nullptr;
   // Made under the lock, so a new bundle's files are read once however many
   // threads ask for it at the same time.
-  // The bundle's URL keeps the path as it was given ("./", ".." and all).
-  Owned<CFURLRef> url(given != nullptr ? DirectoryFormOf(given) : nullptr);
-  Bundle *bundle = new Bundle(path, *layout, url.get());
-  if (found != registry.places.end()) {
-    registry.bundles[found->second] = bundle;
+  Bundle *bundle = new Bundle(path, *layout, given);
+  // Another spelling of a live bundle's folder ("/a/../A.bundle", a link):
+  // the framework gives the live bundle of the new one's identifier when it is
+  // the same folder on disk, and lets the new one go.
+  Bundle *other =
+      bundle->identifier().empty() ? nullptr : RetainBestFiledUnder(registry, bundle->identifier());
+  Bundle *result = bundle;
+  Bundle *unused = other;
+  if (other != nullptr && SameFile(other->path(), path)) {
+    result = other;
+    unused = bundle;
   } else {
-    // Room first, so the two never disagree if memory runs out.
-    if (registry.bundles.size() == registry.bundles.capacity())
-      registry.bundles.reserve(std::max<size_t>(16, 2 * registry.bundles.size()));
-    registry.places.emplace(path, registry.bundles.size());
-    registry.bundles.push_back(bundle);
+    Enter(registry, bundle, found);
   }
-  return RefOf(bundle);
+  // Let go outside the lock: a bundle's end takes it.
+  guard.unlock();
+  if (unused != nullptr) ReleaseObject(RefOf(unused));
+  return RefOf(result);
 }
 
 void ForgetBundle(const std::string &path, const Bundle *bundle) {
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
+  if (!bundle->identifier().empty()) {
+    auto [begin, end] = registry.byIdentifier.equal_range(bundle->identifier());
+    for (auto filed = begin; filed != end; ++filed) {
+      if (filed->second == bundle) {
+        registry.byIdentifier.erase(filed);
+        break;
+      }
+    }
+  }
   auto found = registry.places.find(path);
   if (found == registry.places.end() || registry.bundles[found->second] != bundle) return;
   // The last bundle moves into the place that frees up.
@@ -163,15 +212,6 @@ CFBundleRef BestWithIdentifier(CFStringRef identifier) {
   return result;
 }
 
-CFURLRef DirectoryFormOf(CFURLRef url) {
-  Owned<CFURLRef> absolute(CFURLCopyAbsoluteURL(url));
-  if (!absolute) return nullptr;
-  if (CFURLHasDirectoryPath(absolute.get())) return static_cast<CFURLRef>(CFRetain(absolute.get()));
-  std::optional<std::string> text = Utf8OfString(CFURLGetString(absolute.get()));
-  Owned<CFStringRef> withSlash(text ? NewStringFromText(*text + "/") : nullptr);
-  return withSlash ? CFURLCreateWithString(nullptr, withSlash.get(), nullptr) : nullptr;
-}
-
 }  // namespace cfstandin::bundle
 
 namespace bundle = cfstandin::bundle;
@@ -210,13 +250,13 @@ CFTypeID CFBundleGetTypeID(void) {
 CFBundleRef CFBundleCreate(CFAllocatorRef, CFURLRef bundleURL) {
   CFSTANDIN_COUNT_CALL();
   UncountedScope quiet;
-  // The URL keeps its standardized path: a bundle asked for again by the same
-  // URL is found without any path work.
-  if (const std::string *standard = cfstandin::StandardFileSystemPath(bundleURL))
-    return bundle::BundleForPath(*standard, bundleURL);
+  // The URL keeps its path once worked out: a bundle asked for again by the
+  // same URL is found without any path work.
+  if (const std::string *absolute = cfstandin::AbsoluteFileSystemPath(bundleURL))
+    return bundle::BundleForPath(*absolute, bundleURL);
   std::optional<std::string> path = bundle::PathOfUrl(bundleURL);
   if (!path) return nullptr;
-  return bundle::BundleForPath(bundle::StandardizePath(*path), bundleURL);
+  return bundle::BundleForPath(cfstandin::AbsolutePath(*path), bundleURL);
 }
 
 CFBundleRef CFBundleGetMainBundle(void) {
@@ -264,7 +304,7 @@ CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef, CFURLRef directory
     type = bundle::Utf8OfString(bundleType);
     if (!type) return nullptr;
   }
-  const std::string directory = bundle::StandardizePath(*path);
+  const std::string directory = cfstandin::AbsolutePath(*path);
   bool readable = false;
   const std::vector<bundle::DirectoryEntry> entries = bundle::ListEntries(directory, &readable);
   if (!readable) return nullptr;
@@ -272,7 +312,7 @@ CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef, CFURLRef directory
   if (array == nullptr) return nullptr;
   for (const bundle::DirectoryEntry &entry : entries) {
     if (!bundle::HasExtension(entry.name, type)) continue;
-    Owned<CFBundleRef> found(bundle::BundleForPath(bundle::JoinPath(directory, entry.name), nullptr));
+    Owned<CFBundleRef> found(bundle::BundleForPath(bundle::JoinPath(directory, entry.name)));
     if (found) CFArrayAppendValue(array, found.get());
   }
   return array;

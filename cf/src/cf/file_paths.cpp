@@ -1,4 +1,4 @@
-// Lexical file-system paths: normal form and the working directory.
+// File-system paths: the absolute form and the working directory.
 #include "file_paths.h"
 
 #include <unistd.h>
@@ -6,28 +6,16 @@
 #include <cerrno>
 #include <vector>
 
+#include "url_syntax.h"
+
 namespace cfstandin {
 
-// One pass, writing into the result: a ".." drops the last component written.
-std::string NormalizeAbsolutePath(const std::string &absolutePath) {
-  std::string path;
-  path.reserve(absolutePath.size());
-  const size_t size = absolutePath.size();
-  size_t start = 0;
-  while (start <= size) {
-    size_t end = absolutePath.find('/', start);
-    if (end == std::string::npos) end = size;
-    const size_t length = end - start;
-    const char *component = absolutePath.data() + start;
-    if (length == 2 && component[0] == '.' && component[1] == '.') {
-      if (!path.empty()) path.resize(path.rfind('/'));
-    } else if (length > 0 && !(length == 1 && component[0] == '.')) {
-      path += '/';
-      path.append(component, length);
-    }
-    start = end + 1;
-  }
-  return path.empty() ? "/" : path;
+std::string AbsolutePath(const std::string &path) {
+  std::string absolute = path;
+  if (absolute.empty() || absolute.front() != '/')
+    absolute = RemoveDotSegments(WorkingDirectory().value_or(std::string()) + "/" + path);
+  while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+  return absolute.empty() ? "/" : absolute;
 }
 
 std::optional<std::string> WorkingDirectory() {

@@ -1,5 +1,5 @@
-// Lexical file-system paths, shared by file URLs and bundle paths: the working
-// directory and the one normal form both are kept in.
+// File-system paths shared by file URLs and bundle paths: the working
+// directory, and a path made absolute the way URL resolution does it.
 #ifndef CFSTANDIN_FILE_PATHS_H
 #define CFSTANDIN_FILE_PATHS_H
 
@@ -10,14 +10,21 @@
 
 namespace cfstandin {
 
-// "/a//./b/../c" -> "/a/c", "/.." -> "/": ".", ".." and repeated "/" resolved
-// without asking the disk (links are not followed), no trailing "/" except for
-// the root. `absolutePath` starts with "/".
-std::string NormalizeAbsolutePath(const std::string &absolutePath);
+// An absolute path stays as it is given ("/a/b/../b/./c" included), but for
+// trailing "/" (dropped, except for the root). A relative one is taken from
+// the working directory, with its "." and ".." resolved as resolving a
+// relative URL does (repeated "/" stay); from the root when there is no
+// working directory.
+std::string AbsolutePath(const std::string &path);
 
-// The absolute path of a local file URL in the normal form above, kept by
-// the URL (valid while it lives); null for other URLs and relative paths.
-const std::string *StandardFileSystemPath(CFURLRef url);
+// The file-system path of a local file URL, resolved against its base as
+// CFURLGetFileSystemRepresentation gives it (no trailing "/"), kept by the URL
+// (valid while it lives); null for other URLs and paths that are not absolute.
+const std::string *AbsoluteFileSystemPath(CFURLRef url);
+
+// Whether `url` is the very URL a directory URL made from the absolute
+// `path` would be (so it can stand for one, without making it).
+bool IsDirectoryUrlOf(CFURLRef url, const std::string &path);
 
 // The working directory; nothing when it cannot be had.
 std::optional<std::string> WorkingDirectory();

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace cfstandin::bundle {
 namespace {
@@ -47,6 +49,20 @@ std::string Upper(std::string text) {
   return text;
 }
 
+// A list that keeps each name once, at its first place; each addition costs a
+// hash probe, so a list of thousands of names is made in linear time.
+class NameList {
+ public:
+  void Add(const std::string &name) {
+    if (!name.empty() && seen_.insert(name).second) names_.push_back(name);
+  }
+  std::vector<std::string> Take() { return std::move(names_); }
+
+ private:
+  std::vector<std::string> names_;
+  std::unordered_set<std::string> seen_;
+};
+
 void AddOnce(std::vector<std::string> *list, const std::string &name) {
   if (name.empty()) return;
   if (std::find(list->begin(), list->end(), name) == list->end()) list->push_back(name);
@@ -64,9 +80,9 @@ const char *LegacyCode(const std::string &name) {
   return nullptr;
 }
 
-// "pt-br" -> "pt_BR", "zh-hans" -> "zh_Hans", "German" -> "de", "zh_CN" -> "zh_Hans_CN".
-std::string Canonical(const std::string &name) {
-  if (const char *code = LegacyCode(name)) return code;
+// The ICU base form: "-" as "_", case fixed ("pt-br" -> "pt_BR", "zh-hans"
+// -> "zh_Hans"); no aliases.
+std::string BaseForm(const std::string &name) {
   std::string result;
   size_t start = 0;
   bool first = true;
@@ -86,6 +102,14 @@ std::string Canonical(const std::string &name) {
     first = false;
     start = end + 1;
   }
+  return result;
+}
+
+// The base form with the aliases applied: "German" -> "de", "zh_CN" ->
+// "zh_Hans_CN".
+std::string Canonical(const std::string &name) {
+  if (const char *code = LegacyCode(name)) return code;
+  const std::string result = BaseForm(name);
   for (const NamePair &row : kAliases) {
     if (result == row.from) return row.to;
   }
@@ -126,24 +150,61 @@ bool Matchable(const std::string &name) {
   return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-std::optional<size_t> DirectMatch(const std::string &canonical, const std::vector<std::string> &available) {
-  for (size_t i = 0; i < available.size(); ++i) {
-    if (available[i] == canonical) return i;
+// The available names filed for matching, each table built in one pass and
+// keeping the first name of each key: a language is then matched with a few
+// hash probes, so matching costs languages + names, not their product.
+class Available {
+ public:
+  explicit Available(const std::vector<std::string> &names) {
+    canonical_.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      canonical_.push_back(Canonical(names[i]));
+      byBase_.emplace(BaseForm(names[i]), i);
+      byCanonical_.emplace(canonical_[i], i);
+      for (const std::string &ancestor : Ancestors(canonical_[i])) byAncestor_.emplace(ancestor, i);
+    }
   }
-  return std::nullopt;
-}
+
+  const std::string &canonical(size_t i) const { return canonical_[i]; }
+
+  // The same name: equal base forms first ("en" is "en.lproj" before it is
+  // "English.lproj"), then equal after the aliases.
+  std::optional<size_t> Direct(const std::string &name) const {
+    if (auto found = Find(byBase_, BaseForm(name))) return found;
+    return Find(byCanonical_, Canonical(name));
+  }
+  // The first name whose canonical form is `canonical`.
+  std::optional<size_t> WithCanonical(const std::string &canonical) const {
+    return Find(byCanonical_, canonical);
+  }
+  // The first name that has `canonical` among its ancestors.
+  std::optional<size_t> ChildOf(const std::string &canonical) const { return Find(byAncestor_, canonical); }
+
+ private:
+  static std::optional<size_t> Find(const std::unordered_map<std::string, size_t> &table,
+                                    const std::string &key) {
+    auto found = table.find(key);
+    if (found == table.end()) return std::nullopt;
+    return found->second;
+  }
+
+  std::vector<std::string> canonical_;
+  std::unordered_map<std::string, size_t> byBase_;
+  std::unordered_map<std::string, size_t> byCanonical_;
+  std::unordered_map<std::string, size_t> byAncestor_;
+};
 
 // "de_DE.UTF-8@euro" -> "de_DE"; nothing for C and POSIX.
-void AddLocale(std::vector<std::string> *list, const std::string &locale) {
+void AddLocale(NameList *list, const std::string &locale) {
   const std::string name = locale.substr(0, locale.find_first_of(".@"));
   if (name == "C" || name == "POSIX") return;
-  AddOnce(list, name);
+  list->Add(name);
 }
 
 }  // namespace
 
 std::vector<std::string> UserLanguages() {
-  std::vector<std::string> languages;
+  NameList list;
   for (const char *variable : kLanguageVariables) {
     const char *value = std::getenv(variable);
     if (value == nullptr) continue;
@@ -152,10 +213,11 @@ std::vector<std::string> UserLanguages() {
     while (start <= text.size()) {
       size_t end = text.find(':', start);
       if (end == std::string::npos) end = text.size();
-      AddLocale(&languages, text.substr(start, end - start));
+      AddLocale(&list, text.substr(start, end - start));
       start = end + 1;
     }
   }
+  std::vector<std::string> languages = list.Take();
   if (languages.empty()) languages.push_back("en");
   return languages;
 }
@@ -167,44 +229,41 @@ std::vector<std::string> MatchLocalizations(const std::vector<std::string> &pref
       !std::all_of(available.begin(), available.end(), Matchable)) {
     return {};
   }
-  std::vector<std::string> canonical;
-  for (const std::string &name : available) canonical.push_back(Canonical(name));
+  const Available names(available);
   std::optional<size_t> match;
   for (size_t i = 0; i < preferred.size() && !match; ++i) {
-    const std::string wanted = Canonical(preferred[i]);
-    match = DirectMatch(wanted, canonical);
+    match = names.Direct(preferred[i]);
     if (match) break;
+    const std::string wanted = Canonical(preferred[i]);
     for (const std::string &ancestor : Ancestors(wanted)) {
-      match = DirectMatch(ancestor, canonical);
+      match = names.WithCanonical(ancestor);
       if (match) break;
     }
     if (match) break;
-    for (size_t j = 0; j < canonical.size() && !match; ++j) {
-      if (Contains(Ancestors(canonical[j]), wanted)) match = j;
-    }
+    match = names.ChildOf(wanted);
     if (!match) continue;
     // A child match yields to a later direct match of the same language and script.
     for (size_t k = i + 1; k < preferred.size(); ++k) {
-      const std::string later = Canonical(preferred[k]);
-      if (LanguageAndScript(later) != LanguageAndScript(wanted)) continue;
-      if (std::optional<size_t> direct = DirectMatch(later, canonical)) {
+      if (LanguageAndScript(Canonical(preferred[k])) != LanguageAndScript(wanted)) continue;
+      if (std::optional<size_t> direct = names.Direct(preferred[k])) {
         match = direct;
         break;
       }
     }
   }
   if (!match) return {};
-  std::vector<std::string> result{available[*match]};
-  std::vector<std::string> levels{canonical[*match]};
-  for (const std::string &ancestor : Ancestors(canonical[*match])) levels.push_back(ancestor);
+  NameList result;
+  result.Add(available[*match]);
+  std::vector<std::string> levels{names.canonical(*match)};
+  for (const std::string &ancestor : Ancestors(names.canonical(*match))) levels.push_back(ancestor);
   for (const std::string &level : levels) {
     for (size_t j = 0; j < available.size(); ++j) {
       // Old folder names come only as the match itself.
-      if (j == *match || canonical[j] != level || LegacyCode(available[j]) != nullptr) continue;
-      AddOnce(&result, available[j]);
+      if (j == *match || names.canonical(j) != level || LegacyCode(available[j]) != nullptr) continue;
+      result.Add(available[j]);
     }
   }
-  return result;
+  return result.Take();
 }
 
 std::vector<std::string> SearchLanguages(const std::vector<std::string> &user,

@@ -46,21 +46,21 @@ class Url final : public Object {
     return ResolveUrl(base->Absolute(), parts_);
   }
 
-  // The absolute file-system path in normal form, or nothing when the URL
-  // names no local file or its path is relative. Made on first use and kept:
-  // a URL and its bases never change, and a bundle look-up asks for it on
-  // every call, so a repeated look-up does no unescaping or normalizing.
-  const std::optional<std::string> &StandardPath() const {
-    std::call_once(standardPathOnce_, [this] {
+  // The absolute file-system path, resolved against the base, or nothing
+  // when the URL names no local file or its path is relative. Made on first
+  // use and kept: a URL and its bases never change, and a bundle look-up asks
+  // for it on every call, so a repeated look-up does no unescaping.
+  const std::optional<std::string> &AbsolutePath() const {
+    std::call_once(absolutePathOnce_, [this] {
       const UrlParts absolute = Absolute();
       if (!IsLocalFile(absolute)) return;
       const std::string path = FileSystemPath(absolute);
       if (path.empty() || path.front() != '/' || path.find('\0') != std::string::npos ||
           path.size() > PATH_MAX)
         return;
-      standardPath_ = NormalizeAbsolutePath(path);
+      absolutePath_ = path;
     });
-    return standardPath_;
+    return absolutePath_;
   }
 
   bool Equals(const Object &other) const override {
@@ -80,8 +80,8 @@ class Url final : public Object {
   const UrlParts parts_;
   const Owned<CFStringRef> string_;
   const CFURLRef base_;
-  mutable std::once_flag standardPathOnce_;
-  mutable std::optional<std::string> standardPath_;
+  mutable std::once_flag absolutePathOnce_;
+  mutable std::optional<std::string> absolutePath_;
 };
 
 const Url *AsUrl(CFTypeRef ref) { return AsKind<const Url>(ref, UrlTypeID()); }
@@ -102,21 +102,33 @@ bool EqualsIgnoringCase(const std::string &text, const char *lower) {
   return i == text.size() && lower[i] == '\0';
 }
 
+// As the framework makes them: the path's bytes escaped, not resolved (".",
+// ".." and "//" stay); a directory's ends with "/", another's loses its
+// trailing "/"s. A relative path gives a relative URL whose base is the
+// working directory (the root when there is none).
 CFURLRef NewFileUrl(const std::string &pathBytes, bool isDirectory) {
   if (pathBytes.empty() || pathBytes.find('\0') != std::string::npos) return nullptr;
-  // Without a working directory a relative path is taken from the root.
-  const std::string absolute =
-      pathBytes[0] == '/' ? pathBytes : WorkingDirectory().value_or(std::string()) + "/" + pathBytes;
-  std::string path = NormalizeAbsolutePath(absolute);
-  if (isDirectory && path != "/") path += "/";
-  // The parts of "file://" and an escaped absolute path are known (escaping
-  // leaves no "?", "#" or bracket): the text just made is not parsed again.
+  std::string path = pathBytes;
+  if (path == "/") isDirectory = true;
+  if (isDirectory && path.back() != '/') path += '/';
+  while (!isDirectory && path.size() > 1 && path.back() == '/') path.pop_back();
+  const bool absolute = path.front() == '/';
+  Owned<CFURLRef> base;
+  if (!absolute) {
+    base = Owned<CFURLRef>(NewFileUrl(WorkingDirectory().value_or(std::string("/")), true));
+    if (!base) return nullptr;
+  }
+  // The parts of a path escaped for a URL are known (escaping leaves no "?",
+  // "#" or bracket): the text just made is not parsed again, so a relative
+  // "a:b" stays a path rather than reading as a scheme.
   UrlParts parts;
-  parts.scheme = "file";
-  parts.authority = std::string();
   parts.path = EscapePath(path, true);
-  std::string text = "file://" + parts.path;
-  return static_cast<CFURLRef>(ToRef(new Url(std::move(text), std::move(parts), nullptr)));
+  if (absolute) {
+    parts.scheme = "file";
+    parts.authority = std::string();
+  }
+  std::string text = absolute ? "file://" + parts.path : parts.path;
+  return static_cast<CFURLRef>(ToRef(new Url(std::move(text), std::move(parts), base.get())));
 }
 
 // The unescaped path of a URL, without a trailing slash except for "/".
@@ -142,10 +154,22 @@ std::string LastComponent(const std::string &escapedPath) {
 
 }  // namespace
 
-const std::string *StandardFileSystemPath(CFURLRef url) {
+bool IsDirectoryUrlOf(CFURLRef url, const std::string &path) {
+  const Url *object = AsUrl(url);
+  if (object == nullptr || object->base() != nullptr || path.empty() || path.front() != '/') return false;
+  const std::string &text = object->text();
+  const std::string escaped = EscapePath(path, true);
+  constexpr size_t kPrefix = 7;  // "file://"
+  const bool slashed = escaped.back() == '/';
+  return text.size() == kPrefix + escaped.size() + (slashed ? 0 : 1) &&
+         text.compare(0, kPrefix, "file://") == 0 && text.compare(kPrefix, escaped.size(), escaped) == 0 &&
+         (slashed || text.back() == '/');
+}
+
+const std::string *AbsoluteFileSystemPath(CFURLRef url) {
   const Url *object = AsUrl(url);
   if (object == nullptr) return nullptr;
-  const std::optional<std::string> &path = object->StandardPath();
+  const std::optional<std::string> &path = object->AbsolutePath();
   return path ? &*path : nullptr;
 }
 
