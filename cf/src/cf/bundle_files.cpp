@@ -154,7 +154,6 @@ bool IsPlainName(const std::string &name) {
          name.find('\0') == std::string::npos;
 }
 
-
 std::optional<std::string> Utf8OfString(CFStringRef string) {
   std::string text;
   if (!Utf8Of(string, &text)) return std::nullopt;
