@@ -1,6 +1,6 @@
 /* The text encodings as the host names them, where its string services take
  * or report one. The values are CoreFoundation's own, so a host encoding can
- * go to CoreFoundation unchanged. */
+ * go to CoreFoundation unchanged; UTF-32 alone needs its byte order named. */
 #ifndef KQZ_PLATFORM_HOST_ENCODINGS_H
 #define KQZ_PLATFORM_HOST_ENCODINGS_H
 
