@@ -26,6 +26,8 @@ namespace {
   if (encoding == kUTF16Encoding) {
     return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar *>(bytes), count / 2);
   }
+  // Unmarked UTF-32 would be read as big-endian; the host's is in machine order.
+  if (encoding == kUTF32Encoding) encoding = kMachineUTF32Encoding;
   return CFStringCreateWithBytes(nullptr, bytes, count, encoding, true);
 }
 

@@ -58,8 +58,11 @@ done <cmake/macos/link-flags.txt
 # The plug-in's sources, layer by layer, as cmake/Plugin.cmake collects them.
 sources=()
 while read -r _ layer _; do sources+=("${layer%:}"/*.cpp); done < <(grep "^layer " cmake/layers.txt)
+# Zig turns libc++'s availability markup off; on, the headers refuse any C++
+# library facility that the deployment target's libc++ lacks, as Apple's do.
+availability=(-U_LIBCPP_HAS_NO_VENDOR_AVAILABILITY_ANNOTATIONS)
 cxxflags=(-std=c++17 -O2 -fno-sanitize=all -fPIC -fvisibility=hidden -fvisibility-inlines-hidden
-          -Wall -Wextra -Werror -I"$root" -I"$root/cf/include")
+          "${availability[@]}" -Wall -Wextra -Werror -I"$root" -I"$root/cf/include")
 
 zig_arch() { case $1 in arm64) echo aarch64 ;; *) echo "$1" ;; esac; }
 

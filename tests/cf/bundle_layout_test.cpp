@@ -37,6 +37,10 @@ const LayoutCase kLayouts[] = {
     {"OldSupportFiles", "Support Files", "Support Files/Info.plist", "Support Files/Executables/MacOS/Tool",
      "Support Files/Resources/", "Support Files/", "Support Files/Frameworks/",
      "Support Files/SharedFrameworks/", "Support Files/PlugIns/", "Support Files/SharedSupport/"},
+    // Any other bundle with both folders looks for Contents first.
+    {"BundleWithBothFolders", "Resources", "Contents/Info.plist", "Contents/MacOS/Tool",
+     "Contents/Resources/", "Contents/", "Contents/Frameworks/", "Contents/SharedFrameworks/",
+     "Contents/PlugIns/", "Contents/SharedSupport/"},
     // A framework with both folders is a framework, not an application.
     {"FrameworkWithContents", "Contents", "Resources/Info.plist", "Tool", "Resources/", "", "Frameworks/",
      "SharedFrameworks/", "PlugIns/", "SharedSupport/", "X.framework"},

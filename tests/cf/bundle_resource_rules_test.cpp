@@ -77,6 +77,9 @@ TEST_F(ResourceRulesTest, NameLookups) {
       {"linkdir", nullptr, "abs:linkdir"},
       {"._junk", "png", ""},
       {"B", "txt", "abs:Base.lproj/B.txt"},
+      // A type may come with its leading dot.
+      {"Local", ".txt", "abs:Local.txt"},
+      {"data", ".tar.gz", "abs:data.tar.gz"},
   };
   for (const Case &c : cases) {
     Held<CFStringRef> name(NewString(c.name));
@@ -103,6 +106,7 @@ TEST_F(ResourceRulesTest, ArraysOfAType) {
        {"Icon-macos.png", "Icon.png", "Logo.png", "Tool-macosx.png", "de.lproj/Logo-macos.png"}},
       {"gz", nullptr, false, {"data.tar.gz"}},
       {"tar.gz", nullptr, false, {"data.tar.gz"}},
+      {".txt", nullptr, false, {"Local.txt", "de.lproj/Local.txt", "Base.lproj/B.txt"}},
       {"hidden", nullptr, false, {".hidden"}},
       // Every entry, .lproj folders too, then the first localized folder that has any.
       {nullptr,

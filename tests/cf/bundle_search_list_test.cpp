@@ -41,6 +41,8 @@ const SearchCase kSearches[] = {
     {"RegionWhenNoUserLanguageMatches", "ja_JP", nullptr, "de", {"en", "fr", "de"}, "de", {"de"}},
     {"ChildOfTheLanguage", "de", nullptr, "en", {"de_DE", "en"}, "de_DE", {"de_DE", "en"}},
     {"AncestorsOfTheMatch", "en_AU", nullptr, "fr", {"en", "en_GB", "fr"}, "en_GB", {"en", "en_GB", "fr"}},
+    // British English goes through international English on its way to en.
+    {"EnGbThroughEn001", "en_GB", nullptr, "fr", {"en", "en_001", "fr"}, "en_001", {"en", "en_001", "fr"}},
     {"RegionalFolderThenLanguage",
      "pt_BR",
      nullptr,

@@ -24,6 +24,8 @@ const VersionCase kVersions[] = {
     {"99.9.9", 0x99998000},
     {"1.0a1", 0x01004001},
     {"1.0b255", 0x010060FF},
+    // Ten characters, the longest text a number is read from.
+    {"10.1.1b255", 0x101160FF},
     {"3.1.4f2", 0x03148002},
     {"0.0", 0x00008000},
     {"100", 0},

@@ -55,4 +55,19 @@ TEST_F(ProbeTest, MalformedDeclarationIsReportedLoudly) {
   EXPECT_FALSE(host->callGlobal("ProbeBroken").called);
 }
 
+// Refused twice: reported when registered, and not called.
+TEST_F(ProbeTest, AMethodWithoutAFunctionIsReportedAndNotCalled) {
+  setenv("HOSTSIM_PROBE_NO_FUNCTION", "1", 1);
+  Load();
+  unsetenv("HOSTSIM_PROBE_NO_FUNCTION");
+  std::vector<std::string> errors = host->registrationErrors();
+  ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+  EXPECT_NE(errors[0].find("method \"ProbeNothing as integer\" has no function"), std::string::npos)
+      << errors[0];
+  EXPECT_FALSE(host->audit().clean());
+  hostsim::CallResult r = host->callGlobal("ProbeNothing");
+  EXPECT_FALSE(r.ok());
+  EXPECT_NE(r.error.find("has no function"), std::string::npos) << r.error;
+}
+
 }  // namespace

@@ -1,7 +1,8 @@
 # Sourced by scripts/macos-cross.sh after the good build passed the check:
 # relinks the same objects with one fault each and makes sure the check
 # rejects every variant with the failure that names the fault, and that the
-# link itself refuses a symbol no stub declares.
+# link itself refuses a symbol no stub declares. Last, the compile itself
+# refuses C++ library facilities that the deployment target's libc++ lacks.
 faults=$out/faults
 rm -rf "$faults" && mkdir -p "$faults"
 
@@ -106,3 +107,48 @@ expect_rejected no_plist "no __TEXT,__info_plist section"
 expect_rejected wrong_signature "CFBundleSignature is 'KQZ!'"
 expect_rejected outside_stubs "undefined symbols outside the stub libraries"
 echo "the check rejects every faulty variant"
+
+# A use of a C++ library facility, compiled with the plug-in's own flags:
+# compiles_at name target [flags...] (after the plug-in's), its log in $faults.
+compiles_at() {
+  local name=$1 target=$2
+  shift 2
+  "$zig" c++ -target "$target" "${cxxflags[@]}" "$@" -c "$faults/$name.cpp" -o "$faults/$name.o" \
+    >"$faults/$name.log" 2>&1
+}
+
+# expect_unavailable name target code [flags...]: refused by the availability
+# markup for that target, and compiled once the markup is off (so it is the
+# markup that refuses, not a mistake in the code).
+expect_unavailable() {
+  local name=$1 target=$2 arch
+  printf '%s\n' "$3" >"$faults/$name.cpp"
+  shift 3
+  for arch in arm64 x86_64; do
+    if compiles_at "$name" "$(zig_arch "$arch")-macos.$target" "$@"; then
+      echo "the build accepts '$name', which macOS $target lacks" >&2
+      exit 1
+    fi
+    if ! grep -qE "is unavailable|is only available on macOS" "$faults/$name.log"; then
+      echo "the build refuses '$name', but not for its availability:" >&2
+      cat "$faults/$name.log" >&2
+      exit 1
+    fi
+    if ! compiles_at "$name" "$(zig_arch "$arch")-macos.$target" "$@" \
+      -D_LIBCPP_HAS_NO_VENDOR_AVAILABILITY_ANNOTATIONS; then
+      echo "'$name' does not compile even without the availability markup:" >&2
+      cat "$faults/$name.log" >&2
+      exit 1
+    fi
+  done
+  echo "refused as expected: $name (not on macOS $target)"
+}
+
+# Floating-point to_chars and std::format came to macOS in 13.3 (this
+# libc++ still names format experimental).
+expect_unavailable to_chars_double "$deployment" '#include <charconv>
+int KqzToChars(char *out, double d) { return static_cast<int>(std::to_chars(out, out + 32, d).ptr - out); }'
+expect_unavailable format "$deployment" '#include <format>
+#include <string>
+std::string KqzFormat(int n) { return std::format("{}", n); }' -std=c++20 -fexperimental-library
+echo "the compile refuses what macOS $deployment lacks"

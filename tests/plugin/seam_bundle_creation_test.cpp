@@ -16,12 +16,12 @@ extern "C" CFBundleRef __real_CFBundleCreate(CFAllocatorRef allocator, CFURLRef 
 
 namespace {
 
-std::function<void()> gAtBundleCreate;
+std::function<void(CFURLRef)> gAtBundleCreate;
 
 }  // namespace
 
 extern "C" CFBundleRef __wrap_CFBundleCreate(CFAllocatorRef allocator, CFURLRef url) {
-  if (gAtBundleCreate) gAtBundleCreate();
+  if (gAtBundleCreate) gAtBundleCreate(url);
   return __real_CFBundleCreate(allocator, url);
 }
 
@@ -32,6 +32,7 @@ using hostsim::HostConfig;
 struct PathCase {
   const char *label;
   HostConfig config;
+  bool directoryURL;  // the URL CFBundleCreate gets is marked as a directory
 };
 
 void PrintTo(const PathCase &c, std::ostream *os) { *os << c.label; }
@@ -42,7 +43,8 @@ class FolderItemPathAtCreation : public ::testing::TestWithParam<PathCase> {
 };
 
 // The FolderItem's path string is given back before the bundle is made: at
-// that moment the plug-in holds no lock on any host string.
+// that moment the plug-in holds no lock on any host string. A native path
+// makes a URL not marked as a directory; URL text keeps its trailing slash.
 TEST_P(FolderItemPathAtCreation, IsUnlockedBeforeTheBundleIsMade) {
   BundleTree tree;
   hostsim::Host host(GetParam().config);
@@ -51,8 +53,10 @@ TEST_P(FolderItemPathAtCreation, IsUnlockedBeforeTheBundleIsMade) {
   hostsim::Object folder = host.newFolderItem(tree.path().string());
   std::vector<std::string> lockedAtCreate;
   int creations = 0;
-  gAtBundleCreate = [&] {
+  bool directoryURL = false;
+  gAtBundleCreate = [&](CFURLRef url) {
     ++creations;
+    directoryURL = CFURLHasDirectoryPath(url);
     for (const hostsim::StringLeak &s : host.audit().stringsLockedByPlugin) lockedAtCreate.push_back(s.bytes);
   };
 
@@ -61,15 +65,16 @@ TEST_P(FolderItemPathAtCreation, IsUnlockedBeforeTheBundleIsMade) {
   EXPECT_TRUE(made.object) << made.error;
   ASSERT_EQ(creations, 1);
   EXPECT_TRUE(lockedAtCreate.empty()) << ::testing::PrintToString(lockedAtCreate);
+  EXPECT_EQ(directoryURL, GetParam().directoryURL);
   EXPECT_GE(host.callCount("REALUnlockString"), 1) << "the path string was handed to the plug-in";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, FolderItemPathAtCreation,
-    ::testing::Values(PathCase{"NativePath", HostConfig{}.withVersion(2015.0)},
-                      PathCase{"URLPath", HostConfig{}.withVersion(2011.0)},
+    ::testing::Values(PathCase{"NativePath", HostConfig{}.withVersion(2015.0), false},
+                      PathCase{"URLPath", HostConfig{}.withVersion(2011.0), true},
                       PathCase{"BytePath",
-                               HostConfig{}.withVersion(2015.0).answersNull("REALGetStringCFString")}),
+                               HostConfig{}.withVersion(2015.0).answersNull("REALGetStringCFString"), false}),
     [](const ::testing::TestParamInfo<PathCase> &info) { return std::string(info.param.label); });
 
 }  // namespace

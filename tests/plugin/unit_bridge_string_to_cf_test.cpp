@@ -45,6 +45,11 @@ struct PathCase {
   std::u16string text;
 };
 
+// Text as the host stores UTF-32: 32-bit units in machine order, no mark.
+std::string MachineOrderUTF32(const std::u32string &text) {
+  return std::string(reinterpret_cast<const char *>(text.data()), text.size() * sizeof(char32_t));
+}
+
 class ConversionPaths : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(ConversionPaths, AskTheHostThenReadTheBytes) {
@@ -84,6 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"Windows1252KeepsItsEncoding", 2015.0, false, "\x80", enc::kWindowsLatin1, 2, true,
                  u"\u20AC"},
         PathCase{"MacRoman", 2015.0, false, "\xE9\x83", enc::kMacRoman, 2, true, u"\u00C8\u00C9"},
+        // CoreFoundation is told the machine's order: unmarked UTF-32 would read as big-endian.
+        PathCase{"Utf32InMachineOrder", 2015.0, false, MachineOrderUTF32(U"AB\U0001F600"), enc::kUTF32, 2,
+                 true, u"AB\U0001F600"},
         // Values the host's list does not name reach CoreFoundation as they are.
         PathCase{"UnlistedUtf16BigEndianKeepsItsEncoding", 2015.0, false, std::string("\0a\0b", 4),
                  kCFStringEncodingUTF16BE, 2, true, u"ab"},

@@ -1,6 +1,7 @@
 // The probe plug-in's tables and entry point: a class chain, a module with a
 // property, a class extension and global methods, registered through the
-// host's records. HOSTSIM_PROBE_MALFORMED set at load adds a malformed declaration.
+// host's records. HOSTSIM_PROBE_MALFORMED set at load adds a malformed
+// declaration, HOSTSIM_PROBE_NO_FUNCTION a method without a function.
 #include <cstdlib>
 
 #include "probe_members.h"
@@ -23,13 +24,18 @@ REALmethodDefinition gGlobals[] = {
     {Proc(ProbeRaise), nullptr, "ProbeRaise(className as string, message as string)", 4, 0, nullptr},
     {Proc(ProbeTryBuild), nullptr, "ProbeTryBuild(text as string) as integer", 4, 0, nullptr},
     {Proc(ProbeRetain), nullptr, "ProbeRetain(obj as CFObjectKQZ) as integer", 4, 0, nullptr},
+    {Proc(ProbeRelease), nullptr, "ProbeRelease(obj as CFObjectKQZ) as integer", 4, 0, nullptr},
+    {Proc(ProbeMark), nullptr, "ProbeMark(obj as CFObjectKQZ)", 4, 0, nullptr},
     {Proc(ProbeUnlockArgument), nullptr, "ProbeUnlockArgument(obj as CFObjectKQZ)", 4, 0, nullptr},
+    {Proc(ProbeUnlockText), nullptr, "ProbeUnlockText(s as string)", 4, 0, nullptr},
+    {Proc(ProbeSame), nullptr, "ProbeSame(obj as CFObjectKQZ) as CFObjectKQZ", 4, 0, nullptr},
     {Proc(ProbeThrow), nullptr, "ProbeThrow as integer", 4, 0, nullptr},
     {Proc(ProbeKindURL), nullptr, "ProbeKind(url as CFURLKQZ) as integer", 4, 0, nullptr},
     {Proc(ProbeKindFile), nullptr, "ProbeKind(file as folderitem) as integer", 4, 0, nullptr},
 };
 
 REALmethodDefinition gMalformed = {Proc(ProbeCount), nullptr, "ProbeBroken(x as) as integer", 4, 0, nullptr};
+REALmethodDefinition gNoFunction = {nullptr, nullptr, "ProbeNothing as integer", 4, 0, nullptr};
 
 REALclassDefinition gBaseClass = {13,
                                   "ProbeBaseKQZ",
@@ -106,4 +112,5 @@ extern "C" __attribute__((visibility("default"))) void REALPluginMain(REALResolv
   if (!method) return;
   for (REALmethodDefinition &m : gGlobals) method(&m);
   if (std::getenv("HOSTSIM_PROBE_MALFORMED")) method(&gMalformed);
+  if (std::getenv("HOSTSIM_PROBE_NO_FUNCTION")) method(&gNoFunction);
 }

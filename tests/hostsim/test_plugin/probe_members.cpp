@@ -82,7 +82,30 @@ int64_t ProbeRetain(REALobject wrapper) {
   return ref ? 1 : 0;
 }
 
+// Gives up a retain it never took: an over-release.
+int64_t ProbeRelease(REALobject wrapper) {
+  if (!wrapper) return 0;
+  CFTypeRef ref = nullptr;
+  std::memcpy(&ref, reinterpret_cast<char *>(wrapper) + kREALObjectHeaderSize, sizeof ref);
+  if (ref) CFRelease(ref);
+  return ref ? 1 : 0;
+}
+
+// Writes the wrapper's reserved word, whatever the instance is.
+void ProbeMark(REALobject wrapper) {
+  if (!wrapper) return;
+  const uint64_t mark = 1;
+  std::memcpy(reinterpret_cast<char *>(wrapper) + kREALObjectHeaderSize + 8, &mark, sizeof mark);
+}
+
 void ProbeUnlockArgument(REALobject object) { UnlockObject(object); }
+
+void ProbeUnlockText(REALstring s) {
+  if (auto unlock = Service<REALStringLockProc>("REALUnlockString")) unlock(s);
+}
+
+// Hands its argument back without taking a lock for host code.
+REALobject ProbeSame(REALobject object) { return object; }
 
 int64_t ProbeThrow() { throw std::runtime_error("escapes"); }
 
