@@ -108,6 +108,9 @@ const void *Core::CopyCFString(REALstring s) {
     return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar *>(bytes), length / 2);
   }
   if (enc == encoding::kUnknown) enc = kCFStringEncodingMacRoman;
+  // The host keeps UTF-32 in machine order; CoreFoundation reads it unmarked as big-endian.
+  if (enc == encoding::kUTF32)
+    enc = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? kCFStringEncodingUTF32LE : kCFStringEncodingUTF32BE;
   return CFStringCreateWithBytes(nullptr, bytes, length, enc, false);
 }
 

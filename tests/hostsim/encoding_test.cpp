@@ -118,7 +118,10 @@ INSTANTIATE_TEST_SUITE_P(Encodings, HostCFString,
                          ::testing::Values(CFStringCase{"UTF8", "\xC3\xA4z", enc::kUTF8, 2, 0xE4},
                                            CFStringCase{"UTF16", std::string("\xE4\x00z\x00q", 5),
                                                         enc::kUTF16, 2, 0xE4},
-                                           CFStringCase{"Unknown", "\x8A", enc::kUnknown, 1, 0xE4}),
+                                           CFStringCase{"Unknown", "\x8A", enc::kUnknown, 1, 0xE4},
+                                           // Machine order, as the host keeps it: "ä" then U+1F600.
+                                           CFStringCase{"UTF32", std::string("\xE4\0\0\0", 4) + kUTF32Smile,
+                                                        enc::kUTF32, 3, 0xE4}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 TEST(Strings, AFailingBuildServiceDoesNotReadTheBytes) {
