@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "framework_rules.h"
 #include "support/bundle_host.h"
 #include "support/bundle_tree.h"
 
@@ -18,6 +19,22 @@ using hostsim::ServiceBehaviour;
 using hostsim::ServiceMode;
 
 constexpr uint64_t kTagWithHighHalf = 0x0000000152424346;
+
+// The plug-in released the bundle it created: gone where a bundle dies with
+// its last release; where the framework's tables keep every bundle, held by
+// them alone.
+void ExpectCreatedBundleReleased(const BundleTree &tree) {
+  CFStringRef identifier =
+      CFStringCreateWithCString(nullptr, tree.identifier().c_str(), kCFStringEncodingUTF8);
+  CFBundleRef found = CFBundleGetBundleWithIdentifier(identifier);
+  CFRelease(identifier);
+  if (framework_rules::kBundlesOutliveTheirLastRelease) {
+    ASSERT_NE(found, nullptr) << "the framework's tables lost the bundle";
+    EXPECT_EQ(CFGetRetainCount(found), 1) << "the created bundle kept a retain";
+  } else {
+    EXPECT_EQ(found, nullptr) << "the created bundle is still alive";
+  }
+}
 
 struct WrapCase {
   const char *label;
@@ -116,10 +133,7 @@ TEST(WrapWithoutNewInstance, GivesNilAndAsksAgainEachTime) {
   EXPECT_FALSE(host->callShared("CFBundleKQZ", "MainBundle").object);
   EXPECT_EQ(host->lookupCount("PluginNewInstance"), 4);
   EXPECT_EQ(CFGetRetainCount(mainBundle), mainRetains);
-  CFStringRef identifier =
-      CFStringCreateWithCString(nullptr, tree.identifier().c_str(), kCFStringEncodingUTF8);
-  EXPECT_EQ(CFBundleGetBundleWithIdentifier(identifier), nullptr) << "the created bundle is still alive";
-  CFRelease(identifier);
+  ExpectCreatedBundleReleased(tree);
   folder.reset();
   hostsim::Audit audit = host->audit();
   EXPECT_TRUE(audit.clean()) << audit.text();
@@ -136,10 +150,7 @@ TEST(WrapWithoutAnyClass, GivesNilAndReleasesTheResult) {
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_FALSE(result.object);
   EXPECT_EQ(host->callCount("PluginNewInstance"), 2);
-  CFStringRef identifier =
-      CFStringCreateWithCString(nullptr, tree.identifier().c_str(), kCFStringEncodingUTF8);
-  EXPECT_EQ(CFBundleGetBundleWithIdentifier(identifier), nullptr) << "the created bundle is still alive";
-  CFRelease(identifier);
+  ExpectCreatedBundleReleased(tree);
   EXPECT_TRUE(host->audit().objectsLockedByPlugin.empty()) << host->audit().text();
 }
 
