@@ -58,8 +58,9 @@ else()
   target_include_directories(kqz_cf_headers SYSTEM INTERFACE "${_kqz_cf_prefix}/include")
   target_compile_options(kqz_cf_headers INTERFACE -fblocks)
   target_link_libraries(kqz_cf INTERFACE kqz_cf_headers "${KQZ_CF_LIBRARY}")
-  # The executables find it where it is.
+  # The executables find it where it is, built or installed.
   set(CMAKE_BUILD_RPATH "${_kqz_cf_prefix}/lib")
+  set(KQZ_CF_INSTALL_RPATH "${_kqz_cf_prefix}/lib")
 endif()
 
 # What of ours another CoreFoundation lacks, copied apart from the stand-in's

@@ -43,6 +43,11 @@ if(KQZ_CF_KIND STREQUAL "standin")
   add_library(kqz_plugin_static STATIC ${_kqz_layer_objects})
   target_include_directories(kqz_plugin_static PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(kqz_plugin_static PUBLIC cfstandin)
+elseif(KQZ_CF_KIND STREQUAL "prefix")
+  # The same code for the unit tests on an installed CoreFoundation.
+  add_library(kqz_plugin_static STATIC ${_kqz_layer_objects})
+  target_include_directories(kqz_plugin_static PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(kqz_plugin_static PUBLIC kqz_cf)
 endif()
 
 add_library(CFBundleKQZ SHARED ${_kqz_layer_objects})

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "framework_rules.h"
 #include "support/bundle_host.h"
 #include "support/bundle_tree.h"
 
@@ -194,7 +195,9 @@ TEST_F(BundleCreation, FromUrlReleasesItsOwnBundle) {
   EXPECT_EQ(host_->className(result.object.get()), "CFBundleKQZ");
   auto bundle = host_.refOf<CFBundleRef>(result.object);
   EXPECT_EQ(TextOf(CFBundleGetIdentifier(bundle)), tree_.identifier());
-  EXPECT_EQ(CFGetRetainCount(bundle), 1);
+  // The wrapper's retain, and the framework tables' own where they keep every
+  // bundle.
+  EXPECT_EQ(CFGetRetainCount(bundle), framework_rules::kBundlesOutliveTheirLastRelease ? 2 : 1);
 }
 
 TEST_F(BundleCreation, ByIdentifierFindsTheLiveBundleAndRetainsItOnce) {

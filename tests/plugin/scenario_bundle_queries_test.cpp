@@ -9,6 +9,7 @@
 
 #include "support/bundle_host.h"
 #include "support/bundle_tree.h"
+#include "support/bundle_values.h"
 
 namespace {
 
@@ -205,12 +206,14 @@ TEST_P(WrappedQueryTest, WrapsTheCoreFoundationAnswerAndAddsOnlyTheWrappersRetai
   if (!q.owned) {
     EXPECT_EQ(got, expected);
   }
-  if (got == expected) {
+  // A constant of the framework (the empty string it gives for a nil key)
+  // keeps its count whatever retains it; the wrapper's retain shows on others.
+  if (got != expected) {
+    EXPECT_EQ(CFGetRetainCount(got), 1) << "the method kept its own +1";
+  } else if (!IsImmortal(got)) {
     EXPECT_EQ(CFGetRetainCount(got), expectedRetains + 1) << "the wrapper's retain alone is added";
     result.object.reset();
     EXPECT_EQ(CFGetRetainCount(expected), expectedRetains);
-  } else {
-    EXPECT_EQ(CFGetRetainCount(got), 1) << "the method kept its own +1";
   }
   if (q.owned) CFRelease(expected);
   result = {};

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "framework_rules.h"
 #include "support/bundle_host.h"
 #include "support/bundle_tree.h"
 
@@ -18,6 +20,60 @@ using hostsim::ServiceBehaviour;
 using hostsim::ServiceMode;
 
 constexpr uint64_t kTagWithHighHalf = 0x0000000152424346;
+
+// The plug-in released the bundle it created: gone where a bundle dies with
+// its last release; where the framework's tables keep every bundle, held by
+// them alone.
+void ExpectCreatedBundleReleased(const BundleTree &tree) {
+  CFStringRef identifier =
+      CFStringCreateWithCString(nullptr, tree.identifier().c_str(), kCFStringEncodingUTF8);
+  CFBundleRef found = CFBundleGetBundleWithIdentifier(identifier);
+  CFRelease(identifier);
+  if (framework_rules::kBundlesOutliveTheirLastRelease) {
+    ASSERT_NE(found, nullptr) << "the framework's tables lost the bundle";
+    EXPECT_EQ(CFGetRetainCount(found), 1) << "the created bundle kept a retain";
+  } else {
+    EXPECT_EQ(found, nullptr) << "the created bundle is still alive";
+  }
+}
+
+// What shows that a method's +1 result was released, or that nothing was left
+// alive. The stand-in counts its live objects. An installed framework has no
+// such count, but CFBundleCopyBundleURL hands out the bundle's own URL, retained,
+// so the host's audit watches that URL's retain count instead.
+class ReleaseWitness {
+ public:
+  ReleaseWitness(hostsim::Host &host, CFBundleRef bundle) : host_(host) {
+    if (framework_rules::kInstalled) {
+      url_ = CFBundleCopyBundleURL(bundle);
+      host_.watch(url_, "the bundle's own URL");
+    } else {
+      liveBefore_ = CFStandInLiveObjectCount();
+    }
+  }
+  ~ReleaseWitness() {
+    if (url_ == nullptr) return;
+    host_.unwatch(url_);
+    CFRelease(url_);
+  }
+  ReleaseWitness(const ReleaseWitness &) = delete;
+  ReleaseWitness &operator=(const ReleaseWitness &) = delete;
+
+  // Nothing new is alive (stand-in); on an installed framework the audit tells.
+  void ExpectNothingLeft() const {
+    if (framework_rules::kInstalled) {
+      hostsim::Audit audit = host_.audit();
+      EXPECT_TRUE(audit.retainChanges.empty()) << audit.text();
+    } else {
+      EXPECT_EQ(CFStandInLiveObjectCount(), liveBefore_);
+    }
+  }
+
+ private:
+  hostsim::Host &host_;
+  CFURLRef url_ = nullptr;
+  long liveBefore_ = 0;
+};
 
 struct WrapCase {
   const char *label;
@@ -70,7 +126,7 @@ TEST_P(WrapFailureTest, HandsOverTheResultOrNothingAndLeavesNoRetainOrLockBehind
   CFStringRef identifier = static_cast<CFStringRef>(CFRetain(CFBundleGetIdentifier(bundleRef)));
   host->watch(identifier, "identifier");
   host->setService("PluginNewInstance", c.newInstanceAfterLoad);
-  const long liveBefore = CFStandInLiveObjectCount();
+  const ReleaseWitness witness(*host, bundleRef);
   host->clearLogs();
 
   hostsim::CallResult result = host->callMethod(bundle, c.method);
@@ -91,7 +147,7 @@ TEST_P(WrapFailureTest, HandsOverTheResultOrNothingAndLeavesNoRetainOrLockBehind
   }
   result = {};
   // A +1 result is released on every path: nothing new stays alive.
-  EXPECT_EQ(CFStandInLiveObjectCount(), liveBefore);
+  witness.ExpectNothingLeft();
   // Audited while the bundle, which holds the identifier too, is alive.
   hostsim::Audit audit = host->audit();
   EXPECT_TRUE(audit.clean()) << audit.text();
@@ -116,10 +172,7 @@ TEST(WrapWithoutNewInstance, GivesNilAndAsksAgainEachTime) {
   EXPECT_FALSE(host->callShared("CFBundleKQZ", "MainBundle").object);
   EXPECT_EQ(host->lookupCount("PluginNewInstance"), 4);
   EXPECT_EQ(CFGetRetainCount(mainBundle), mainRetains);
-  CFStringRef identifier =
-      CFStringCreateWithCString(nullptr, tree.identifier().c_str(), kCFStringEncodingUTF8);
-  EXPECT_EQ(CFBundleGetBundleWithIdentifier(identifier), nullptr) << "the created bundle is still alive";
-  CFRelease(identifier);
+  ExpectCreatedBundleReleased(tree);
   folder.reset();
   hostsim::Audit audit = host->audit();
   EXPECT_TRUE(audit.clean()) << audit.text();
@@ -136,10 +189,7 @@ TEST(WrapWithoutAnyClass, GivesNilAndReleasesTheResult) {
   ASSERT_TRUE(result.ok()) << result.error;
   EXPECT_FALSE(result.object);
   EXPECT_EQ(host->callCount("PluginNewInstance"), 2);
-  CFStringRef identifier =
-      CFStringCreateWithCString(nullptr, tree.identifier().c_str(), kCFStringEncodingUTF8);
-  EXPECT_EQ(CFBundleGetBundleWithIdentifier(identifier), nullptr) << "the created bundle is still alive";
-  CFRelease(identifier);
+  ExpectCreatedBundleReleased(tree);
   EXPECT_TRUE(host->audit().objectsLockedByPlugin.empty()) << host->audit().text();
 }
 
@@ -197,7 +247,9 @@ TEST_P(ThrowingUnlockTest, NothingReachesTheHostAndTheCallAnswers) {
     ASSERT_TRUE(bundle);
   }
   Object folder = host->newFolderItem(tree_.path().string());
-  const long liveBefore = CFStandInLiveObjectCount();
+  // A method's +1 result is what may be left behind.
+  std::optional<ReleaseWitness> witness;
+  if (c.onBundle) witness.emplace(*host, host.refOf<CFBundleRef>(bundle));
 
   hostsim::CallResult result =
       c.onBundle ? host->callMethod(bundle, c.method) : host->callGlobal("CreateBundleKQZ", {folder});
@@ -205,7 +257,8 @@ TEST_P(ThrowingUnlockTest, NothingReachesTheHostAndTheCallAnswers) {
   if (c.expectedClass == nullptr) {
     EXPECT_FALSE(result.object);
     // The +1 result is released although the unlock threw.
-    EXPECT_EQ(CFStandInLiveObjectCount(), liveBefore);
+    ASSERT_TRUE(witness) << "a nil answer is checked on a bundle's method";
+    witness->ExpectNothingLeft();
   } else {
     ASSERT_TRUE(result.object);
     EXPECT_EQ(host->className(result.object.get()), c.expectedClass);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework_rules.h"
 #include "tool_runner.h"
 
 namespace tooltest {
@@ -36,7 +37,12 @@ TEST_P(InspectAppTest, AnswersEveryBundleQuery) {
   EXPECT_EQ(b["SharedFrameworksDirectory"].text, root + "Contents/SharedFrameworks/");
   EXPECT_EQ(b["SupportFilesDirectory"].text, root + "Contents/");
   EXPECT_EQ(b["BuiltInPlugInsDirectory"].text, root + "Contents/PlugIns/");
-  EXPECT_EQ(b["ExecutableFile"].text, root + "Contents/MacOS/Sample");
+  // Looked for in Contents/ under the platform's name: the sample has MacOS/ only.
+  if (std::string(framework_rules::kExecutablesFolder) == "MacOS") {
+    EXPECT_EQ(b["ExecutableFile"].text, root + "Contents/MacOS/Sample");
+  } else {
+    EXPECT_TRUE(b["ExecutableFile"].IsNull()) << b["ExecutableFile"].text;
+  }
   EXPECT_EQ(b["SharedSupportURL"].text, root + "Contents/SharedSupport/");
   EXPECT_EQ(b["PackageMacType"].text, "APPL");
   EXPECT_EQ(b["PackageMacCreator"].text, "????");
@@ -75,8 +81,12 @@ TEST_P(InspectAppTest, TypesEachValueByItsOwnClass) {
   EXPECT_EQ(values["SampleChecksum"]["value"].text, "S1FaIQ==");
   EXPECT_EQ(values["SampleBuildDate"]["class"].text, "CFDateKQZ");
   EXPECT_EQ(values["SampleBuildDate"]["value"].text, "2024-05-01T12:30:00Z");
-  EXPECT_EQ(values["CFBundleInfoPlistURL"]["class"].text, "CFURLKQZ");
-  EXPECT_EQ(values["CFBundleInfoPlistURL"]["value"].text, FileURL(kSampleApp) + "/Contents/Info.plist");
+  if (framework_rules::kInfoDictionaryHasItsURL) {
+    EXPECT_EQ(values["CFBundleInfoPlistURL"]["class"].text, "CFURLKQZ");
+    EXPECT_EQ(values["CFBundleInfoPlistURL"]["value"].text, FileURL(kSampleApp) + "/Contents/Info.plist");
+  } else {
+    EXPECT_TRUE(values["CFBundleInfoPlistURL"]["class"].IsNull());
+  }
   ASSERT_TRUE(values.Has("Missing"));
   EXPECT_TRUE(values["Missing"]["class"].IsNull());
   EXPECT_TRUE(values["Missing"]["value"].IsNull());
@@ -104,8 +114,15 @@ TEST_P(InspectAppTest, LocalizedStringsFollowTheFormWritten) {
   for (const auto &c : cases) {
     std::vector<testrun::EnvChange> env;
     if (c.language) env.push_back({"LANGUAGE", *c.language});
+    std::string expected = c.text;
+    if (c.language && !framework_rules::kLanguagesFromTheEnvironment) {
+      // LANGUAGE is not where the framework looks: the answer without one.
+      for (const auto &d : cases) {
+        if (d.query == c.query && !d.language) expected = d.text;
+      }
+    }
     const Json localized = Inspect({"--localized", c.query}, env)["localized"];
-    EXPECT_EQ(localized[c.query].text, c.text) << c.query << " " << c.language.value_or("");
+    EXPECT_EQ(localized[c.query].text, expected) << c.query << " " << c.language.value_or("");
   }
 }
 
@@ -159,8 +176,16 @@ TEST(Tool, BytesThatAreNotUtf8StillGiveValidJson) {
   std::filesystem::create_directories(root / "Contents");
   std::filesystem::copy_file(std::filesystem::path(kSampleApp) / "Contents" / "Info.plist",
                              root / "Contents" / "Info.plist");
-  const Json doc = RunJson({"inspect", root.string(), "--json", "--host-version", "2011.0", "--key", "K\xFE",
-                            "--localized", "\xC3("});
+  const std::vector<std::string> args = {"inspect", root.string(), "--json",      "--host-version", "2011.0",
+                                         "--key",   "K\xFE",       "--localized", "\xC3("};
+  if (!framework_rules::kNonUtf8PathsMakeBundles) {
+    const testrun::Outcome run = RunTool(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "not a bundle: " + root.string() + "\n");
+    std::filesystem::remove_all(folder);
+    return;
+  }
+  const Json doc = RunJson(args);
   EXPECT_TRUE(EndsWith(doc["path"].text, "/Bad\xEF\xBF\xBD.app")) << doc["path"].text;
   EXPECT_TRUE(doc["values"].Has("K\xEF\xBF\xBD"));
   EXPECT_TRUE(doc["localized"].Has("\xEF\xBF\xBD("));

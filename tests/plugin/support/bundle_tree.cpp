@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "framework_rules.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -68,8 +70,10 @@ BundleTree::BundleTree(const BundleTreeOptions &options)
   const fs::path contents = bundle_ / "Contents";
   WriteFile(contents / "Info.plist", InfoPlist(options, identifier_));
   if (options.pkgInfo) WriteFile(contents / "PkgInfo", *options.pkgInfo);
-  WriteFile(contents / "MacOS" / options.name, "#!/bin/sh\n");
-  fs::permissions(contents / "MacOS" / options.name, fs::perms::owner_all);
+  // Where the framework looks first for the executable of a Contents/ bundle.
+  const fs::path executables = contents / framework_rules::kExecutablesFolder;
+  WriteFile(executables / options.name, "#!/bin/sh\n");
+  fs::permissions(executables / options.name, fs::perms::owner_all);
   const fs::path resources = contents / "Resources";
   WriteFile(resources / "Greeting.txt", "hello\n");
   WriteFile(resources / "Notes.txt", "notes\n");
