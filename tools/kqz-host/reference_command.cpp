@@ -232,14 +232,14 @@ class ReferenceWriter {
       if (!word.empty())
         return "the example of \"" + group.title + "\" uses " + word + ", which the reference does not list";
     }
-    for (const auto &row : notes_.answers) {
-      if (noted.count(row.member) == 0)
-        return "an answer for " + row.member + ", which has no note: " + row.call;
-    }
     for (const Members *members : {&members_, &otherMembers_}) {
       for (const auto &name : members->order) {
         if (noted.count(name) == 0) return "no note for " + name + ", which the plug-in registers";
       }
+    }
+    for (const auto &row : notes_.answers) {
+      if (noted.count(row.member) == 0)
+        return "an answer for " + row.member + ", which has no note: " + row.call;
     }
     return {};
   }
