@@ -125,6 +125,25 @@ TEST(CF, LoneSurrogatesBecomeReplacementCharactersAndPairsStayWhole) {
             "b\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBD");
 }
 
+// Keys that differ only in lone surrogates are equal once shown: both are kept.
+TEST(CF, DictionaryKeysEqualOnceShownStayTwoMembers) {
+  const UniChar high[] = {'a', 0xD800};
+  const UniChar low[] = {'a', 0xDC00};
+  CFOwned<CFStringRef> first(CFStringCreateWithCharacters(nullptr, high, 2));
+  CFOwned<CFStringRef> second(CFStringCreateWithCharacters(nullptr, low, 2));
+  CFOwned<CFTypeRef> one(Number(kCFNumberSInt64Type, 0, 1));
+  CFOwned<CFTypeRef> two(Number(kCFNumberSInt64Type, 0, 2));
+  const void *keys[] = {first.get(), second.get()};
+  const void *values[] = {one.get(), two.get()};
+  CFOwned<CFDictionaryRef> dictionary(CFDictionaryCreate(
+      nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  const Value shown = RenderCFValue(dictionary.get());
+  ASSERT_EQ(shown.members.size(), 2u);
+  EXPECT_EQ(shown.members[0].first, "a\xEF\xBF\xBD");
+  EXPECT_EQ(shown.members[1].first, "a\xEF\xBF\xBD #2");
+  EXPECT_EQ(shown.members[0].second.integer + shown.members[1].second.integer, 3);
+}
+
 TEST(CF, NullAndTheNullObjectAreNull) {
   EXPECT_TRUE(RenderCFValue(nullptr).IsNull());
   EXPECT_TRUE(RenderCFValue(kCFNull).IsNull());
