@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -113,7 +114,15 @@ const std::map<std::string, Build> &Situations() {
          s.File("X.app/Contents/Info.plist", "<plist><dict><key>broken\n");
          return At(s.Path("X.app"));
        }},
-      {"the sample application, while the host's string service throws",
+      // The host's string service throws into the plug-in, as a failing
+      // allocation or index inside the build does.
+      {"the sample application, when memory runs out while the String is built",
+       [](Scratch &) {
+         Scene scene = At(kSampleApp);
+         scene.config.throwsValue("REALBuildStringWithEncoding", std::bad_alloc());
+         return scene;
+       }},
+      {"the sample application, when an index is out of range while the String is built",
        [](Scratch &) {
          Scene scene = At(kSampleApp);
          scene.config.throwsValue("REALBuildStringWithEncoding", std::out_of_range("index"));
