@@ -140,11 +140,29 @@ std::string BundleFolder(const Scene &scene) {
   return scene.folder;
 }
 
+// An argument as a row writes it: Nil, a quoted text (a CFStringKQZ holding
+// it), `folder` (a FolderItem of the situation's folder) or `url` (a CFURLKQZ
+// of it).
+struct CallArg {
+  enum class Kind { kNil, kText, kFolder, kURL } kind = Kind::kNil;
+  std::string text;
+};
+
 struct Call {
   std::string member;
-  std::vector<std::optional<std::string>> args;  // nullopt: Nil
-  bool folderArgument = false;                   // CreateBundleKQZ(folder)
+  std::vector<CallArg> args;
 };
+
+// Where a member is called: a global function, a shared method of the class,
+// or (every other) an instance method of the situation's bundle.
+const std::set<std::string> kGlobals = {"CreateBundleKQZ", "GetBundleWithIdentifierKQZ", "GetAllBundlesKQZ",
+                                        "CreateBundlesFromDirectoryKQZ", "kCFBundleKQZTypeID"};
+
+bool IsShared(const std::string &member) {
+  const bool key = member.rfind("kCFBundle", 0) == 0 && member.size() > 3 &&
+                   member.compare(member.size() - 3, 3, "Key") == 0;
+  return key || member == "MainBundle";
+}
 
 // `Name`, `Name(Nil, "text", folder)`; the error goes to `error`.
 Call ParseCall(const std::string &text, std::string &error) {
@@ -156,15 +174,18 @@ Call ParseCall(const std::string &text, std::string &error) {
   while (i < text.size() && text[i] != ')') {
     while (text[i] == ' ' || text[i] == ',') ++i;
     if (text.compare(i, 3, "Nil") == 0) {
-      call.args.push_back(std::nullopt);
+      call.args.push_back({CallArg::Kind::kNil, {}});
       i += 3;
     } else if (text.compare(i, 6, "folder") == 0) {
-      call.folderArgument = true;
+      call.args.push_back({CallArg::Kind::kFolder, {}});
       i += 6;
+    } else if (text.compare(i, 3, "url") == 0) {
+      call.args.push_back({CallArg::Kind::kURL, {}});
+      i += 3;
     } else if (text[i] == '"') {
       const auto close = text.find('"', i + 1);
       if (close == std::string::npos) break;
-      call.args.push_back(text.substr(i + 1, close - i - 1));
+      call.args.push_back({CallArg::Kind::kText, text.substr(i + 1, close - i - 1)});
       i = close + 1;
     } else {
       error = "cannot read the arguments of " + text;
@@ -222,29 +243,46 @@ Outcome Make(const AnswerRow &row) {
   if (!loaded.ok) return {{}, "load failed: " + loaded.error};
   const std::string folder = BundleFolder(scene);
   const std::string parent = fs::path(folder).parent_path().string();
-  if (call.folderArgument) {
-    hostsim::Object item = host.newFolderItem(folder);
-    return {Seen(host, host.callGlobal(call.member, {item}), parent), {}};
-  }
+  const bool instance = kGlobals.count(call.member) == 0 && !IsShared(call.member);
+  // The situation's bundle, held for the whole call (so the framework knows it).
   hostsim::Object bundle;
   if (scene.emptyObject) {
     bundle = host.newObject("CFBundleKQZ");
-  } else {
+  } else if (!scene.folder.empty()) {
     hostsim::CallResult made = host.callGlobal("CreateBundleKQZ", {host.newFolderItem(folder)});
-    if (!made.object) return {{}, "no bundle for the situation: " + row.situation};
     bundle = std::move(made.object);
   }
+  if (instance && !bundle) return {{}, "no bundle for the situation: " + row.situation};
   std::vector<hostsim::Object> keep;
   std::vector<hostsim::Arg> args;
   for (const auto &arg : call.args) {
-    if (!arg) {
-      args.push_back(hostsim::Arg::nil("CFStringKQZ"));
-      continue;
+    switch (arg.kind) {
+      case CallArg::Kind::kNil:
+        args.push_back(hostsim::Arg::nil(
+            call.member == "CreateBundlesFromDirectoryKQZ" && args.empty() ? "CFURLKQZ" : "CFStringKQZ"));
+        continue;
+      case CallArg::Kind::kText:
+        keep.push_back(MakeStringArgument(host, arg.text));
+        break;
+      case CallArg::Kind::kFolder:
+        keep.push_back(host.newFolderItem(folder));
+        break;
+      case CallArg::Kind::kURL: {
+        CFStringRef path = CFStringCreateWithCString(nullptr, folder.c_str(), kCFStringEncodingUTF8);
+        CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
+        keep.push_back(host.newWrapper("CFURLKQZ", url));
+        CFRelease(url);
+        CFRelease(path);
+        break;
+      }
     }
-    keep.push_back(MakeStringArgument(host, *arg));
     args.push_back(hostsim::Arg(keep.back()));
   }
-  return {Seen(host, host.callMethod(bundle, call.member, std::move(args)), parent), {}};
+  hostsim::CallResult result = instance ? host.callMethod(bundle, call.member, std::move(args))
+                               : IsShared(call.member)
+                                   ? host.callShared("CFBundleKQZ", call.member, std::move(args))
+                                   : host.callGlobal(call.member, std::move(args));
+  return {Seen(host, result, parent), {}};
 }
 
 std::vector<AnswerRow> Rows() {
