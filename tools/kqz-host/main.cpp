@@ -37,7 +37,7 @@ int Run(const kqzhost::Options &options) {
 
 }  // namespace
 
-// What was written reached its file: a full disk or a closed pipe is a
+// What was written reached its file: a full disk or a closed descriptor is a
 // failure that a script must see, not exit 0.
 int Flushed(int code) {
   errno = 0;
