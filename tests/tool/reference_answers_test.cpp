@@ -114,6 +114,15 @@ const std::map<std::string, Build> &Situations() {
          s.File("X.app/Contents/Info.plist", "<plist><dict><key>broken\n");
          return At(s.Path("X.app"));
        }},
+      {"an application whose Localizable.strings holds an array under Tags",
+       [](Scratch &s) {
+         s.File("X.app/Contents/Info.plist",
+                std::string(kPlist) +
+                    "<key>CFBundleDevelopmentRegion</key><string>en</string></dict></plist>\n");
+         s.File("X.app/Contents/Resources/Localizable.strings",
+                "\"Tags\" = (\"a\", \"b\");\n\"Name\" = \"X\";\n");
+         return At(s.Path("X.app"));
+       }},
       // The host's string service throws into the plug-in, as a failing
       // allocation or index inside the build does.
       {"the sample application, when memory runs out while the String is built",
