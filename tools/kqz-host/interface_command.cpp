@@ -90,7 +90,7 @@ Value GlobalMethodOf(const hostsim::MethodCopy &method) {
 
 std::string Text(const Value *value) { return value == nullptr ? std::string() : TextOf(*value); }
 
-// A flags word as the specification tables and the reference write it: 0x26.
+// A flags word in hex, as the plug-in's own tables write it: 0x26.
 std::string FlagsText(const Value *value) {
   if (value == nullptr || value->kind != Value::Kind::kInteger) return Text(value);
   char buffer[24];
