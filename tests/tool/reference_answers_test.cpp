@@ -95,6 +95,12 @@ const std::map<std::string, Build> &Situations() {
                 std::string(kPlist) + "<key>CFBundleVersion</key><string>1.10</string></dict></plist>\n");
          return At(s.Path("X.app"));
        }},
+      {"an application whose CFBundleVersion is \"99.9.9\"",
+       [](Scratch &s) {
+         s.File("X.app/Contents/Info.plist",
+                std::string(kPlist) + "<key>CFBundleVersion</key><string>99.9.9</string></dict></plist>\n");
+         return At(s.Path("X.app"));
+       }},
       {"an application X.app/Contents/Info.plist without PkgInfo",
        [](Scratch &s) {
          s.File("X.app/Contents/Info.plist",
