@@ -11,12 +11,14 @@ constexpr const char *kSwitchOnValues[] = {"1", "true", "yes"};
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Locale-free on purpose: only ASCII letters fold.
-bool EqualsIgnoringAsciiCase(const char *a, const char *b) {
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Locale-free on purpose: only ASCII letters fold. `a` is [a, aEnd).
+bool EqualsIgnoringAsciiCase(const char *a, const char *aEnd, const char *b) {
+  for (; a != aEnd && *b != '\0'; ++a, ++b) {
     if (AsciiLower(*a) != AsciiLower(*b)) return false;
   }
-  return *a == *b;
+  return a == aEnd && *b == '\0';
 }
 
 }  // namespace
@@ -39,8 +41,14 @@ REALproperty DebuggingSharedProperties[1] = {{
 
 void ReadDebugSwitch(const char *value) {
   if (value == nullptr) return;
+  // A value typed into a launch configuration or a shell often carries a
+  // stray blank: "yes " means yes.
+  while (IsBlank(*value)) ++value;
+  const char *end = value;
+  while (*end != '\0') ++end;
+  while (end != value && IsBlank(end[-1])) --end;
   for (const char *on : kSwitchOnValues) {
-    if (EqualsIgnoringAsciiCase(value, on)) {
+    if (EqualsIgnoringAsciiCase(value, end, on)) {
       DebuggingEnabled.store(true, std::memory_order_relaxed);
       return;
     }

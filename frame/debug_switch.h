@@ -16,7 +16,7 @@ extern REALproperty DebuggingSharedProperties[1];
 extern REALattribute DebuggingHiddenAttributes[1];
 
 // Turns the switch on when `value` is "1", "true" or "yes" (ASCII case
-// ignored, not trimmed); null or anything else leaves it as it is.
+// ignored, surrounding blanks trimmed); null or anything else leaves it as it is.
 void ReadDebugSwitch(const char *value);
 // Reads KQZDEBUG from the environment into the switch.
 void ReadDebugSwitchFromEnvironment();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fetches Debian's source package of the installed libplist and unpacks it
 # under the given folder, for the fuzz build to compile instrumented. Uses a
-# private apt list of source indexes (the system's apt setup is left as it
-# is). Prints the source tree's path; fails when the source cannot be had.
+# private apt list of source indexes, derived from the archives the system's
+# apt setup names (which is left as it is). Prints the source tree's path; fails when the source cannot be had.
 #
 #   scripts/fuzz_libplist.sh build-fuzz   # -> build-fuzz/libplist-src/libplist-2.2.0
 set -euo pipefail
@@ -21,10 +21,12 @@ fi
 
 apt="$out/apt"
 mkdir -p "$apt/lists/partial" "$out/download"
-# The same archive and suite as the system's own sources, for source packages.
-suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-[ -n "$suite" ] || { echo "no distribution code name" >&2; exit 1; }
-echo "deb-src http://deb.debian.org/debian $suite main" >"$apt/sources.list"
+# Source indexes of the same archives, suites and components as the binary
+# packages the system installs from: taken from the machine's own apt setup
+# (whatever mirror or proxy it names), not from an address written here.
+apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
+  sort -u | awk 'NF == 3 { print "deb-src " $1 " " $2 " " $3 }' >"$apt/sources.list"
+[ -s "$apt/sources.list" ] || { echo "apt names no archive to take source packages from" >&2; exit 1; }
 opts=(-o Dir::Etc::SourceList="$apt/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o Dir::State::Lists="$apt/lists" -o Debug::NoLocking=1 -qq)
 apt-get "${opts[@]}" update >&2

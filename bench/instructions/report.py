@@ -108,6 +108,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("directory", help="the folder of callgrind.out.* dumps")
     parser.add_argument("--markdown", action="store_true", help="print a Markdown table")
+    parser.add_argument("--partial", action="store_true",
+                        help="a quick look at some groups: leave out the rows whose cases did not run")
     args = parser.parse_args()
     cases = load(args.directory)
     if not cases:
@@ -122,6 +124,8 @@ def main():
         try:
             value, subject, baseline, unit = evaluate(row, cases)
         except (KeyError, ZeroDivisionError) as missing:
+            if args.partial and isinstance(missing, KeyError):
+                continue
             # A case that did not run is a failure: the gate must not pass by absence.
             print(f"n/a   {row.label}: no result for {missing}")
             failed += 1

@@ -329,8 +329,8 @@ TEST_P(DebugSwitchAtLoad, IsReadFromKQZDEBUG) {
 INSTANTIATE_TEST_SUITE_P(Values, DebugSwitchAtLoad,
                          ::testing::Values(SwitchCase{"1", 1}, SwitchCase{"TRUE", 1}, SwitchCase{"True", 1},
                                            SwitchCase{"YeS", 1}, SwitchCase{"0", 0}, SwitchCase{"on", 0},
-                                           SwitchCase{"no", 0}, SwitchCase{"", 0}, SwitchCase{"yes ", 0},
-                                           SwitchCase{nullptr, 0}));
+                                           SwitchCase{"no", 0}, SwitchCase{"", 0}, SwitchCase{"yes ", 1},
+                                           SwitchCase{" no ", 0}, SwitchCase{nullptr, 0}));
 
 TEST(DebugSwitchProperty, IsOneSwitchSharedByTheThreeModules) {
   ScopedDebugEnv debug(nullptr);

@@ -70,21 +70,21 @@ class DebugSwitchValues : public ::testing::TestWithParam<SwitchCase> {
   void TearDown() override { DebuggingEnabled.store(false); }
 };
 
-TEST_P(DebugSwitchValues, TurnTheSwitchOnOnlyForOneTrueOrYes) {
+TEST_P(DebugSwitchValues, TurnTheSwitchOnOnlyForOneTrueOrYesBlanksAround) {
   ReadDebugSwitch(GetParam().value);
   EXPECT_EQ(DebuggingEnabled.load(), GetParam().on) << (GetParam().value ? GetParam().value : "(unset)");
   EXPECT_EQ(getDebugging(), GetParam().on ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, DebugSwitchValues,
-                         ::testing::Values(SwitchCase{"1", true}, SwitchCase{"true", true},
-                                           SwitchCase{"TRUE", true}, SwitchCase{"True", true},
-                                           SwitchCase{"yes", true}, SwitchCase{"YeS", true},
-                                           SwitchCase{"0", false}, SwitchCase{"on", false},
-                                           SwitchCase{"no", false}, SwitchCase{"", false},
-                                           SwitchCase{"yes ", false}, SwitchCase{" 1", false},
-                                           SwitchCase{"11", false}, SwitchCase{"ye", false},
-                                           SwitchCase{"truex", false}, SwitchCase{nullptr, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, DebugSwitchValues,
+    ::testing::Values(SwitchCase{"1", true}, SwitchCase{"true", true}, SwitchCase{"TRUE", true},
+                      SwitchCase{"True", true}, SwitchCase{"yes", true}, SwitchCase{"YeS", true},
+                      SwitchCase{"0", false}, SwitchCase{"on", false}, SwitchCase{"no", false},
+                      SwitchCase{"", false}, SwitchCase{"yes ", true}, SwitchCase{" 1", true},
+                      SwitchCase{"\tTRUE\r\n", true}, SwitchCase{" ", false}, SwitchCase{"y es", false},
+                      SwitchCase{"1 1", false}, SwitchCase{"11", false}, SwitchCase{"ye", false},
+                      SwitchCase{"truex", false}, SwitchCase{nullptr, false}));
 
 TEST(DebugSwitch, NothingTurnsItOffAtLoad) {
   DebuggingEnabled.store(true);

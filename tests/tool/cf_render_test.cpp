@@ -4,6 +4,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "cf_ref.h"
@@ -81,6 +82,67 @@ INSTANTIATE_TEST_SUITE_P(
                                "\"2000-12-31T23:59:59Z\""},
                     RenderCase{"FileURL", FileURL, "\"file:///tmp/a%20b/\""}),
     [](const testing::TestParamInfo<RenderCase> &info) { return std::string(info.param.name); });
+
+struct DateCase {
+  const char *name;
+  CFAbsoluteTime time;
+  const char *text;
+};
+
+class DateTest : public testing::TestWithParam<DateCase> {};
+
+TEST_P(DateTest, RendersEveryRepresentableDateOrSaysItIsOutOfRange) {
+  EXPECT_EQ(ISO8601Of(GetParam().time), GetParam().text);
+}
+
+// 400 Gregorian years are 146097 days exactly, so 79,000,000 of them from
+// 1970-01-01 land on a first of January again; 978307200 s is 1970 to 2001.
+constexpr double kCycles = 12622780800.0 * 79000000.0;
+
+INSTANTIATE_TEST_SUITE_P(
+    CF, DateTest,
+    testing::Values(DateCase{"LastOfYear9999", 252423993599.0, "9999-12-31T23:59:59Z"},
+                    DateCase{"Year10000IsExpanded", 252423993600.0, "+10000-01-01T00:00:00Z"},
+                    DateCase{"YearOne", -63113904000.0, "0001-01-01T00:00:00Z"},
+                    DateCase{"YearZero", -63113904001.0, "0000-12-31T23:59:59Z"},
+                    DateCase{"MillisecondsCarryIntoTheMinute", kMay2024 + 59.9996, "2024-05-01T12:31:00Z"},
+                    DateCase{"NegativeFraction", -0.25, "2000-12-31T23:59:59.750Z"},
+                    DateCase{"FarPast", -kCycles - 978307200.0, "-31599998030-01-01T00:00:00Z"},
+                    DateCase{"FarFuture", kCycles - 978307200.0, "+31600001970-01-01T00:00:00Z"},
+                    DateCase{"HugeIsOutOfRange", 1e300, "date out of range (1e+300 s from 2001-01-01)"},
+                    DateCase{"HugeNegativeIsOutOfRange", -1e300,
+                             "date out of range (-1e+300 s from 2001-01-01)"},
+                    DateCase{"InfinityIsOutOfRange", HUGE_VAL, "date out of range (inf s from 2001-01-01)"},
+                    DateCase{"NaNIsOutOfRange", NAN, "date out of range (nan s from 2001-01-01)"}),
+    [](const testing::TestParamInfo<DateCase> &info) { return std::string(info.param.name); });
+
+TEST(CF, LoneSurrogatesBecomeReplacementCharactersAndPairsStayWhole) {
+  const UniChar units[] = {'a', 0xD800, 'b', 0xDC00, 0xD83D, 0xDE00, 0xDBFF};
+  CFOwned<CFStringRef> text(CFStringCreateWithCharacters(nullptr, units, 7));
+  ASSERT_TRUE(text);
+  EXPECT_EQ(UTF8Of(text.get()),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBD");
+}
+
+// Keys that differ only in lone surrogates are equal once shown: both are kept.
+TEST(CF, DictionaryKeysEqualOnceShownStayTwoMembers) {
+  const UniChar high[] = {'a', 0xD800};
+  const UniChar low[] = {'a', 0xDC00};
+  CFOwned<CFStringRef> first(CFStringCreateWithCharacters(nullptr, high, 2));
+  CFOwned<CFStringRef> second(CFStringCreateWithCharacters(nullptr, low, 2));
+  CFOwned<CFTypeRef> one(Number(kCFNumberSInt64Type, 0, 1));
+  CFOwned<CFTypeRef> two(Number(kCFNumberSInt64Type, 0, 2));
+  const void *keys[] = {first.get(), second.get()};
+  const void *values[] = {one.get(), two.get()};
+  CFOwned<CFDictionaryRef> dictionary(CFDictionaryCreate(
+      nullptr, keys, values, 2, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  const Value shown = RenderCFValue(dictionary.get());
+  ASSERT_EQ(shown.members.size(), 2u);
+  EXPECT_EQ(shown.members[0].first, "a\xEF\xBF\xBD");
+  EXPECT_EQ(shown.members[1].first, "a\xEF\xBF\xBD #2");
+  EXPECT_EQ(shown.members[0].second.integer + shown.members[1].second.integer, 3);
+}
 
 TEST(CF, NullAndTheNullObjectAreNull) {
   EXPECT_TRUE(RenderCFValue(nullptr).IsNull());

@@ -27,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(
                     QuoteCase{"tab\tnew\nline\r", "\"tab\\tnew\\nline\\r\""},
                     QuoteCase{std::string("\0\0\0\0", 4), "\"\\u0000\\u0000\\u0000\\u0000\""},
                     QuoteCase{"\x01\x1f\x7f", "\"\\u0001\\u001f\\u007f\""},
-                    QuoteCase{"Öffnen…", "\"Öffnen…\""}));
+                    QuoteCase{"Öffnen…", "\"Öffnen…\""},
+                    QuoteCase{"\xC2\x80\xC2\x9B\xC2\x9F\xC2\xA0", "\"\\u0080\\u009b\\u009f\xC2\xA0\""}));
 
 // Bytes that are not UTF-8 become U+FFFD, one per byte; well-formed text,
 // four-byte sequences included, passes unchanged.
@@ -54,6 +55,38 @@ TEST(Json, ReaderRefusesBytesThatAreNotUtf8) {
     EXPECT_FALSE(testjson::Parse(text).ok) << text;
   }
   EXPECT_TRUE(testjson::Parse("\"\xC3\xA9\xF0\x9F\x98\x80\"").ok);
+}
+
+TEST(Json, ReaderRefusesANameRepeatedInOneObject) {
+  EXPECT_FALSE(testjson::Parse("{\"a\": 1, \"a\": 2}").ok);
+  EXPECT_TRUE(testjson::Parse("{\"a\": {\"a\": 1}, \"b\": [{\"a\": 2}, {\"a\": 3}]}").ok);
+}
+
+// Two names that differ only in bytes that are no UTF-8 are written apart,
+// with a numbered suffix, and every member reads back.
+TEST(Json, NamesEqualOnceWrittenStayDistinct) {
+  Value object = Value::Object();
+  object.Set("k\xFF", Value::Integer(1));
+  object.Set("k\xFE", Value::Integer(2));
+  object.Set("k" + kFFFD + " #2", Value::Integer(3));  // the suffix taken by a genuine name
+  object.Set("k\xFD", Value::Integer(4));
+  const std::string json = WriteJson(object);
+  const testjson::ParseOutcome parsed = testjson::Parse(json);
+  ASSERT_TRUE(parsed.ok) << parsed.error << "\n" << json;
+  ASSERT_EQ(parsed.value.members.size(), 4u) << json;
+  EXPECT_EQ(parsed.value.members[0].first, "k" + kFFFD);
+  EXPECT_EQ(parsed.value.members[1].first, "k" + kFFFD + " #2");
+  EXPECT_EQ(parsed.value.members[1].second.numberText, "2");
+  EXPECT_EQ(parsed.value.members[2].first, "k" + kFFFD + " #2 #2");
+  EXPECT_EQ(parsed.value.members[3].first, "k" + kFFFD + " #3");
+}
+
+TEST(Json, AddDistinctKeepsBothOfTwoEqualNames) {
+  Value object = Value::Object();
+  EXPECT_EQ(object.AddDistinct("a", Value::Integer(1)), "a");
+  EXPECT_EQ(object.AddDistinct("a", Value::Integer(2)), "a #2");
+  EXPECT_EQ(object.AddDistinct("a", Value::Integer(3)), "a #3");
+  EXPECT_EQ(WriteJsonLine(object), "{\"a\": 1, \"a #2\": 2, \"a #3\": 3}");
 }
 
 struct RealCase {

@@ -21,8 +21,8 @@ TEST_P(UsageErrorTest, NamesWhatIsWrong) { EXPECT_EQ(ParseOptions(GetParam().arg
 INSTANTIATE_TEST_SUITE_P(
     Options, UsageErrorTest,
     testing::Values(
-        UsageCase{{}, "no command given (interface or inspect)"},
-        UsageCase{{"--json"}, "no command given (interface or inspect)"},
+        UsageCase{{}, "no command given (interface, inspect, get, localized or resource)"},
+        UsageCase{{"--json"}, "no command given (interface, inspect, get, localized or resource)"},
         UsageCase{{"launch"}, "unknown command: launch"},
         UsageCase{{"inspect", "--frobnicate"}, "unknown option: --frobnicate"},
         UsageCase{{"inspect", "--frobnicate=3"}, "unknown option: --frobnicate"},
@@ -37,7 +37,35 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"interface", "extra"}, "unexpected argument: extra"},
         UsageCase{{"inspect", "--markdown"}, "option --markdown is valid only with interface"},
         UsageCase{{"interface", "--markdown", "--json"}, "options --json and --markdown exclude each other"},
-        UsageCase{{"inspect", "A.app", "B.app"}, "unexpected argument: B.app"}));
+        UsageCase{{"inspect", "A.app", "B.app"}, "unexpected argument: B.app"},
+        UsageCase{{"get", "A.app"}, "get needs BUNDLE KEY"},
+        UsageCase{{"resource"}, "resource needs BUNDLE NAME"},
+        UsageCase{{"get", "A.app", "K", "L"}, "unexpected argument: L"},
+        UsageCase{{"get", "A.app", "K", "--json"}, "option --json is valid only with interface or inspect"},
+        UsageCase{{"localized", "A.app", "K", "--type", "txt"}, "option --type is valid only with resource"},
+        UsageCase{{"get", "A.app", "K", "--key", "X"}, "option --key is valid only with inspect"},
+        UsageCase{{"interface", "--localization", "de"},
+                  "option --localization is valid only with inspect, localized or resource"}));
+
+// The value commands take the key or name whole: '@', '=' and '.' are its own.
+TEST(Options, ValueCommandsTakeTheNameWhole) {
+  const auto get = ParseOptions({"get", "A.app", "--", "-Key@With=Marks.x"});
+  ASSERT_EQ(get.error, "");
+  EXPECT_EQ(get.options.command, Command::kGet);
+  EXPECT_EQ(get.options.bundle, "A.app");
+  EXPECT_EQ(get.options.name, "-Key@With=Marks.x");
+  const auto resource = ParseOptions({"resource", "A.app", "Greeting.txt", "--type", "", "--subdir", "a@b"});
+  ASSERT_EQ(resource.error, "");
+  EXPECT_EQ(resource.options.name, "Greeting.txt");
+  EXPECT_EQ(resource.options.type, "");
+  EXPECT_EQ(resource.options.subdir, "a@b");
+  const auto localized =
+      ParseOptions({"localized", "A.app", "K=V@T", "--table", "Menu", "--localization=de"});
+  ASSERT_EQ(localized.error, "");
+  EXPECT_EQ(localized.options.name, "K=V@T");
+  EXPECT_EQ(localized.options.table, "Menu");
+  EXPECT_EQ(localized.options.localization, "de");
+}
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 

@@ -70,6 +70,11 @@ The switch.
 Var n As Integer = ThingKQZ.Main.Size + Sibling.Count
 ```
 @allow Count
+@answers
+| call | situation | host code sees |
+|---|---|---|
+| `Size` | a thing | `3` |
+| `Label("k")` | a thing without labels | `Nil` |
 )";
 
 ReferenceOutcome Write(const std::string &notesText) {
@@ -139,7 +144,30 @@ INSTANTIATE_TEST_SUITE_P(
                   "the example of \"Making\" uses OtherKQZ, which the reference does not list"},
         FaultCase{"@allow Count", "",
                   "the example of \"Asking\" uses Count, which the reference does not list"},
-        FaultCase{"@example\n```xojo\nVar n", "```xojo\nVar n", "group \"Asking\" has no example"}));
+        FaultCase{"@example\n```xojo\nVar n", "```xojo\nVar n", "group \"Asking\" has no example"},
+        FaultCase{"| `Size` |", "| `Sighs` |", "an answer for Sighs, which has no note: `Sighs`"}));
+
+// Each member's rows of the answers table follow its note, as a table.
+TEST(Reference, PrintsTheAnswersUnderTheirMember) {
+  const ReferenceOutcome out = Write(kNotes);
+  ASSERT_EQ(out.error, "");
+  EXPECT_NE(out.markdown.find("Its label.\n\nWhat host code sees:\n\n| call | situation | host code sees |\n"
+                              "|---|---|---|\n| `Label(\"k\")` | a thing without labels | `Nil` |\n\n"),
+            std::string::npos)
+      << out.markdown;
+  EXPECT_NE(out.markdown.find("Its size.\n\nWhat host code sees:"), std::string::npos);
+  EXPECT_EQ(out.markdown.find("The switch.\n\nWhat host code sees:"), std::string::npos);
+}
+
+TEST(Reference, AnswersRowsNameTheirMember) {
+  const NotesOutcome notes = ParseReferenceNotes(kNotes);
+  ASSERT_EQ(notes.error, "");
+  ASSERT_EQ(notes.notes.answers.size(), 2u);
+  EXPECT_EQ(notes.notes.answers[1].member, "Label");
+  EXPECT_EQ(notes.notes.answers[1].call, "`Label(\"k\")`");
+  EXPECT_EQ(notes.notes.answers[1].situation, "a thing without labels");
+  EXPECT_EQ(notes.notes.answers[1].sees, "`Nil`");
+}
 
 struct NotesFault {
   std::string text;
@@ -159,7 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
         NotesFault{"@intro\nx\n@member A\n", "notes line 3: unknown or misplaced section: @member A"},
         NotesFault{"@intro\n@example\n", "notes line 2: unknown or misplaced section: @example"},
         NotesFault{"@group\n", "notes line 1: unknown or misplaced section: @group"},
-        NotesFault{"@intro\n@chapter X\n", "notes line 2: unknown or misplaced section: @chapter X"}));
+        NotesFault{"@intro\n@chapter X\n", "notes line 2: unknown or misplaced section: @chapter X"},
+        NotesFault{"@answers\n| a | b | c |\n|---|---|---|\n| `X` | two |\n",
+                   "answers: not a row of three cells: | `X` | two |"}));
 
 // The notes built into the tool are sound on their own.
 TEST(Reference, BuiltInNotesParse) {

@@ -41,7 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"interface", "--host-version", "twenty"},
                   2,
                   "bad host version: twenty (see kqz-host --help)\n"},
-        ErrorCase{"NoCommand", {}, 2, "no command given (interface or inspect) (see kqz-host --help)\n"},
+        ErrorCase{
+            "NoCommand",
+            {},
+            2,
+            "no command given (interface, inspect, get, localized or resource) (see kqz-host --help)\n"},
         ErrorCase{
             "MissingValue", {"inspect", "--key"}, 2, "option --key needs a value (see kqz-host --help)\n"},
         ErrorCase{"MissingPath", {"inspect", kMissing}, 1, "not a bundle: " + kMissing + "\n"},

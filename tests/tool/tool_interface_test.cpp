@@ -191,9 +191,11 @@ TEST(Tool, HumanOutputAlignsDeclarationsUnderEachHeading) {
   const testrun::Outcome run = RunTool({"interface", "--host-version", "2015.0"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.out.find("plugin version  13\n"), std::string::npos) << run.out;
-  EXPECT_NE(run.out.find("module ApplicationCFBundleExtensionKQZ  (version 13, flags 4)\n"),
+  EXPECT_NE(run.out.find("module ApplicationCFBundleExtensionKQZ  (version 13, flags 0x4)\n"),
             std::string::npos)
       << run.out;
+  // The property's flags word as the tables write it.
+  EXPECT_NE(run.out.find("  property 0x26  Debugging as Boolean  Hidden="), std::string::npos) << run.out;
   // In the class block every declaration starts in one column.
   const auto begin = run.out.find("class CFBundleKQZ");
   ASSERT_NE(begin, std::string::npos) << run.out;
@@ -201,11 +203,15 @@ TEST(Tool, HumanOutputAlignsDeclarationsUnderEachHeading) {
   std::optional<size_t> column;
   int rows = 0;
   for (std::string line; std::getline(lines, line) && line.rfind("  ", 0) == 0;) {
-    // "  method 4    URL as CFURLKQZ": the declaration follows the flags word.
+    // "  method 0x4    URL as CFURLKQZ": the declaration follows the flags word, in hex.
     std::istringstream fields(line);
     std::string kind;
     unsigned flags = 0;
-    ASSERT_TRUE(fields >> kind >> flags) << line;
+    std::string flagsWord;
+    ASSERT_TRUE(fields >> kind >> flagsWord) << line;
+    ASSERT_EQ(flagsWord.rfind("0x", 0), 0u) << line;
+    flags = static_cast<unsigned>(std::stoul(flagsWord, nullptr, 16));
+    EXPECT_NE(flags, 0u) << line;
     EXPECT_TRUE(kind == "method" || kind == "shared") << line;
     const size_t declaration = line.find_first_not_of(' ', static_cast<size_t>(fields.tellg()));
     if (!column) column = declaration;

@@ -14,10 +14,13 @@ namespace kqzhost {
 
 // Null gives a null Value.
 Value RenderCFValue(CFTypeRef object);
+// A lone surrogate, which UTF-8 cannot hold, becomes U+FFFD.
 std::string UTF8Of(CFStringRef string);
 std::string AbsoluteURLString(CFURLRef url);
 std::string Base64Of(const unsigned char *bytes, size_t count);
-// Seconds since 2001-01-01 UTC as "2024-05-01T12:30:00Z" (milliseconds when not whole).
+// Seconds since 2001-01-01 UTC as "2024-05-01T12:30:00Z" (milliseconds when
+// not whole; years outside 0000-9999 in ISO 8601's expanded form, "+10000-...");
+// beyond about 1.4e11 years, and for NaN and the infinities, "date out of range (...)".
 std::string ISO8601Of(CFAbsoluteTime time);
 
 }  // namespace kqzhost

@@ -4,9 +4,7 @@
 
 #include <hostsim/host.h>
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "cf_render.h"
@@ -191,15 +189,6 @@ class Inspector {
   bool failed_ = false;
 };
 
-std::string AbsolutePath(const std::string &path) {
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) return path;
-  std::string text = absolute.lexically_normal().string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 std::string Plain(const Value *value) {
   if (value == nullptr || value->IsNull()) return "nil";
   return value->kind == Value::Kind::kString ? value->text : TextOf(*value);
@@ -244,7 +233,7 @@ int RunInspect(const Options &options, std::ostream &out, std::ostream &err) {
   const std::string path = options.bundle ? *options.bundle : DefaultSampleBundle();
   Inspector inspector(host, err);
   // A host's FolderItem holds a clean absolute path, whatever the user typed.
-  const std::string absolute = AbsolutePath(path);
+  const std::string absolute = AbsoluteFolderPath(path);
   hostsim::Object folder = host.newFolderItem(absolute);
   hostsim::CallResult created = host.callGlobal("CreateBundleKQZ", {folder});
   if (!inspector.Succeeded(created, "CreateBundleKQZ")) return kExitFailure;

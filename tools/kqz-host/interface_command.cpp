@@ -1,6 +1,8 @@
 // Builds the registration report from what the simulated host received.
 #include "interface_command.h"
 
+#include <cstdio>
+
 #include "exit_codes.h"
 #include "json_writer.h"
 #include "plugin_host.h"
@@ -88,6 +90,14 @@ Value GlobalMethodOf(const hostsim::MethodCopy &method) {
 
 std::string Text(const Value *value) { return value == nullptr ? std::string() : TextOf(*value); }
 
+// A flags word in hex, as the plug-in's own tables write it: 0x26.
+std::string FlagsText(const Value *value) {
+  if (value == nullptr || value->kind != Value::Kind::kInteger) return Text(value);
+  char buffer[24];
+  std::snprintf(buffer, sizeof buffer, "0x%llX", static_cast<unsigned long long>(value->integer));
+  return buffer;
+}
+
 std::string Plain(const Value *value) {
   if (value == nullptr || value->IsNull()) return "nil";
   return value->kind == Value::Kind::kString ? value->text : TextOf(*value);
@@ -97,7 +107,7 @@ void AddMemberRows(TextReport &report, const Value &registration, const char *li
   const Value *list = registration.Find(listName);
   if (list == nullptr) return;
   for (const auto &method : list->items) {
-    report.Row(std::string(label) + " " + Text(method.Find("flags")), Plain(method.Find("declaration")));
+    report.Row(std::string(label) + " " + FlagsText(method.Find("flags")), Plain(method.Find("declaration")));
   }
 }
 
@@ -109,7 +119,7 @@ void AddPropertyRows(TextReport &report, const Value &registration, const char *
     for (const auto &attribute : property.Find("attributes")->items) {
       answer += "  " + Plain(attribute.Find("name")) + "=" + Text(attribute.Find("value"));
     }
-    report.Row(std::string(label) + " " + Text(property.Find("flags")), answer);
+    report.Row(std::string(label) + " " + FlagsText(property.Find("flags")), answer);
   }
 }
 
@@ -118,7 +128,7 @@ std::string HeadingOf(const Value &registration) {
   std::string heading = kind + " " + Plain(registration.Find("name"));
   if (const Value *super = registration.Find("superclass")) heading += " : " + Plain(super);
   heading +=
-      "  (version " + Text(registration.Find("version")) + ", flags " + Text(registration.Find("flags"));
+      "  (version " + Text(registration.Find("version")) + ", flags " + FlagsText(registration.Find("flags"));
   if (const Value *size = registration.Find("instanceSize")) heading += ", instance size " + Text(size);
   return heading + ")";
 }
@@ -178,7 +188,7 @@ std::string InterfaceText(const Value &document) {
     if (Plain(registration.Find("kind")) == "method") {
       if (!inGlobalMethods) report.Heading("global methods");
       inGlobalMethods = true;
-      report.Row("method " + Text(registration.Find("flags")), Plain(registration.Find("declaration")));
+      report.Row("method " + FlagsText(registration.Find("flags")), Plain(registration.Find("declaration")));
       continue;
     }
     inGlobalMethods = false;

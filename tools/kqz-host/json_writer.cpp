@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 
 namespace kqzhost {
 namespace {
@@ -92,10 +93,16 @@ void WriteObject(std::string &out, const Value &value, int indent, bool pretty) 
     return;
   }
   out += '{';
+  // Names that differ only in bytes that are no UTF-8 are equal once written;
+  // a numbered suffix keeps them apart, so no reader merges two members.
+  std::unordered_set<std::string> written;
   for (size_t i = 0; i < value.members.size(); ++i) {
     if (i > 0) out += pretty ? "," : ", ";
     Newline(out, indent + 1, pretty);
-    out += JsonQuote(value.members[i].first);
+    const std::string &name = value.members[i].first;
+    std::string quoted = JsonQuote(name);
+    for (int n = 2; !written.insert(quoted).second; ++n) quoted = JsonQuote(name + " #" + std::to_string(n));
+    out += quoted;
     out += ": ";
     Write(out, value.members[i].second, indent + 1, pretty);
   }
@@ -141,6 +148,12 @@ std::string JsonQuote(const std::string &text) {
       ++i;
     } else if (length == 1) {
       AppendEscaped(out, text[i++]);
+    } else if (length == 2 && bytes[i] == 0xC2 && bytes[i + 1] < 0xA0) {
+      // U+0080-U+009F: C1 controls, which a terminal may take as escapes (U+009B is CSI).
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", bytes[i + 1]);
+      out += buffer;
+      i += 2;
     } else {
       out.append(text, i, length);
       i += length;

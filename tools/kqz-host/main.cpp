@@ -1,4 +1,7 @@
 // kqz-host: parses the command line and runs one command; nothing escapes as a crash.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -10,6 +13,7 @@
 #include "interface_command.h"
 #include "log_sink.h"
 #include "options.h"
+#include "value_command.h"
 
 namespace {
 
@@ -21,6 +25,10 @@ int Run(const kqzhost::Options &options) {
       return kqzhost::RunInterface(options, std::cout, std::cerr);
     case Command::kInspect:
       return kqzhost::RunInspect(options, std::cout, std::cerr);
+    case Command::kGet:
+    case Command::kLocalized:
+    case Command::kResource:
+      return kqzhost::RunValueCommand(options, std::cout, std::cerr);
     case Command::kNone:
       break;
   }
@@ -28,6 +36,18 @@ int Run(const kqzhost::Options &options) {
 }
 
 }  // namespace
+
+// What was written reached its file: a full disk or a closed descriptor is a
+// failure that a script must see, not exit 0.
+int Flushed(int code) {
+  errno = 0;
+  std::cout.flush();
+  if (std::cout.good() && std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  const int error = errno;
+  std::cerr << "kqz-host: cannot write the output"
+            << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+  return kqzhost::kExitFailure;
+}
 
 int main(int argc, char **argv) {
   try {
@@ -39,13 +59,13 @@ int main(int argc, char **argv) {
     }
     if (parsed.options.help) {
       std::cout << kqzhost::HelpText();
-      return kqzhost::kExitOk;
+      return Flushed(kqzhost::kExitOk);
     }
     if (parsed.options.version) {
       std::cout << kqzhost::VersionText();
-      return kqzhost::kExitOk;
+      return Flushed(kqzhost::kExitOk);
     }
-    return Run(parsed.options);
+    return Flushed(Run(parsed.options));
   } catch (const std::exception &e) {
     std::cerr << "internal error: " << e.what() << '\n';
   } catch (...) {

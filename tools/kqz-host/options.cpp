@@ -3,11 +3,20 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace kqzhost {
 namespace {
 
-enum class Scope { kAny, kInspect, kInterface };
+// The commands an option belongs to, as bits.
+using Scope = unsigned;
+constexpr Scope kInterfaceOnly = 1u << 0;
+constexpr Scope kInspectOnly = 1u << 1;
+constexpr Scope kGetOnly = 1u << 2;
+constexpr Scope kLocalizedOnly = 1u << 3;
+constexpr Scope kResourceOnly = 1u << 4;
+constexpr Scope kAny = ~0u;
+constexpr Scope kReports = kInterfaceOnly | kInspectOnly;
 
 using Apply = std::string (*)(Options &options, const std::string &value);
 
@@ -69,28 +78,76 @@ std::string SetLocalization(Options &o, const std::string &v) {
   o.localization = v;
   return {};
 }
+std::string SetTable(Options &o, const std::string &v) {
+  o.table = v;
+  return {};
+}
+std::string SetType(Options &o, const std::string &v) {
+  o.type = v;
+  return {};
+}
+std::string SetSubdir(Options &o, const std::string &v) {
+  o.subdir = v;
+  return {};
+}
 
 const OptionRule kOptionRules[] = {
-    {"--help", false, Scope::kAny, SetHelp},
-    {"-h", false, Scope::kAny, SetHelp},
-    {"--version", false, Scope::kAny, SetVersion},
-    {"--json", false, Scope::kAny, SetJson},
-    {"--markdown", false, Scope::kInterface, SetMarkdown},
-    {"--debug", false, Scope::kAny, SetDebug},
-    {"--plugin", true, Scope::kAny, SetPlugin},
-    {"--host-version", true, Scope::kAny, SetHostVersion},
-    {"--key", true, Scope::kInspect, AddKey},
-    {"--localized", true, Scope::kInspect, AddLocalized},
-    {"--resource", true, Scope::kInspect, AddResource},
-    {"--resources-of-type", true, Scope::kInspect, AddResourcesOfType},
-    {"--localization", true, Scope::kInspect, SetLocalization},
+    {"--help", false, kAny, SetHelp},
+    {"-h", false, kAny, SetHelp},
+    {"--version", false, kAny, SetVersion},
+    {"--json", false, kReports, SetJson},
+    {"--markdown", false, kInterfaceOnly, SetMarkdown},
+    {"--debug", false, kAny, SetDebug},
+    {"--plugin", true, kAny, SetPlugin},
+    {"--host-version", true, kAny, SetHostVersion},
+    {"--key", true, kInspectOnly, AddKey},
+    {"--localized", true, kInspectOnly, AddLocalized},
+    {"--resource", true, kInspectOnly, AddResource},
+    {"--resources-of-type", true, kInspectOnly, AddResourcesOfType},
+    {"--localization", true, kInspectOnly | kLocalizedOnly | kResourceOnly, SetLocalization},
+    {"--table", true, kLocalizedOnly, SetTable},
+    {"--type", true, kResourceOnly, SetType},
+    {"--subdir", true, kResourceOnly, SetSubdir},
 };
 
 struct CommandName {
   const char *name;
   Command command;
+  Scope bit;
+  const char *positional;  // what its positional arguments are, for the error line
 };
-constexpr CommandName kCommands[] = {{"interface", Command::kInterface}, {"inspect", Command::kInspect}};
+constexpr CommandName kCommands[] = {
+    {"interface", Command::kInterface, kInterfaceOnly, ""},
+    {"inspect", Command::kInspect, kInspectOnly, "[BUNDLE]"},
+    {"get", Command::kGet, kGetOnly, "BUNDLE KEY"},
+    {"localized", Command::kLocalized, kLocalizedOnly, "BUNDLE KEY"},
+    {"resource", Command::kResource, kResourceOnly, "BUNDLE NAME"},
+};
+
+const CommandName &CommandOf(Command command) {
+  for (const auto &c : kCommands) {
+    if (c.command == command) return c;
+  }
+  return kCommands[0];
+}
+
+bool TakesNameToo(Command command) {
+  return command == Command::kGet || command == Command::kLocalized || command == Command::kResource;
+}
+
+// "inspect", "inspect or localized", "inspect, localized or resource".
+std::string CommandsIn(Scope scope) {
+  std::vector<const char *> names;
+  for (const auto &c : kCommands) {
+    if ((scope & c.bit) != 0) names.push_back(c.name);
+  }
+  std::string out;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
+    out += names[i];
+  }
+  return out;
+}
 
 const OptionRule *FindRule(const std::string &name) {
   for (const auto &rule : kOptionRules) {
@@ -127,8 +184,13 @@ std::string TakePositional(Options &options, const std::string &arg) {
     }
     return "unknown command: " + arg;
   }
-  if (options.command == Command::kInspect && !options.bundle) {
+  const bool takesBundle = options.command == Command::kInspect || TakesNameToo(options.command);
+  if (takesBundle && !options.bundle) {
     options.bundle = arg;
+    return {};
+  }
+  if (TakesNameToo(options.command) && !options.name) {
+    options.name = arg;
     return {};
   }
   return "unexpected argument: " + arg;
@@ -190,8 +252,8 @@ TypeQuery ParseTypeQuery(const std::string &text) {
 ParsedOptions ParseOptions(const std::vector<std::string> &args) {
   ParsedOptions parsed;
   Options &options = parsed.options;
-  std::vector<std::string> inspectOnly;
-  std::vector<std::string> interfaceOnly;
+  // Each option given, with the commands it belongs to, checked once the command is known.
+  std::vector<std::pair<std::string, Scope>> given;
   bool optionsEnded = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string &arg = args[i];
@@ -228,17 +290,21 @@ ParsedOptions ParseOptions(const std::vector<std::string> &args) {
     parsed.error = rule->apply(options, value);
     if (!parsed.error.empty()) return parsed;
     if (options.help || options.version) return parsed;
-    if (rule->scope == Scope::kInspect) inspectOnly.push_back(name);
-    if (rule->scope == Scope::kInterface) interfaceOnly.push_back(name);
+    given.emplace_back(name, rule->scope);
   }
   if (options.command == Command::kNone) {
-    parsed.error = "no command given (interface or inspect)";
+    parsed.error = "no command given (" + CommandsIn(kAny) + ")";
     return parsed;
   }
-  if (options.command != Command::kInspect && !inspectOnly.empty()) {
-    parsed.error = "option " + inspectOnly.front() + " is valid only with inspect";
-  } else if (options.command != Command::kInterface && !interfaceOnly.empty()) {
-    parsed.error = "option " + interfaceOnly.front() + " is valid only with interface";
+  const CommandName &command = CommandOf(options.command);
+  for (const auto &option : given) {
+    if ((option.second & command.bit) == 0) {
+      parsed.error = "option " + option.first + " is valid only with " + CommandsIn(option.second);
+      return parsed;
+    }
+  }
+  if (TakesNameToo(options.command) && !options.name) {
+    parsed.error = std::string(command.name) + " needs " + command.positional;
   } else if (options.json && options.markdown) {
     parsed.error = "options --json and --markdown exclude each other";
   }

@@ -8,7 +8,9 @@
 
 namespace kqzhost {
 
-enum class Command { kNone, kInterface, kInspect };
+// interface and inspect report; get, localized and resource print one value
+// alone, for scripts.
+enum class Command { kNone, kInterface, kInspect, kGet, kLocalized, kResource };
 
 inline constexpr double kDefaultHostVersion = 2021.0;
 
@@ -52,6 +54,12 @@ struct Options {
   std::vector<ResourceQuery> resources;
   std::vector<TypeQuery> resourcesOfType;
   std::optional<std::string> localization;
+  // get, localized, resource: the key or resource name, taken whole (so it may
+  // hold '@', '=' or '.'), and the parts given by their own options.
+  std::optional<std::string> name;
+  std::optional<std::string> table;   // localized --table
+  std::optional<std::string> type;    // resource --type
+  std::optional<std::string> subdir;  // resource --subdir
 };
 
 struct ParsedOptions {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "json_writer.h"
 #include "locate.h"
@@ -23,10 +25,22 @@ std::string PluginPathFor(const Options &options) {
 std::optional<std::string> LoadPlugin(hostsim::Host &host, const Options &options) {
   // The plug-in reads the switch once, at load.
   if (options.debug) setenv("KQZDEBUG", "1", 1);
+  // LocalizedString has no localization argument: it answers in the user's
+  // language, so --localization makes LANG that language.
+  if (options.localization) setenv("LANGUAGE", options.localization->c_str(), 1);
   const std::string path = PluginPathFor(options);
   const hostsim::LoadResult loaded = host.load(path);
   if (loaded.ok) return std::nullopt;
   return "cannot load plug-in " + path + ": " + loaded.error;
+}
+
+std::string AbsoluteFolderPath(const std::string &path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) return path;
+  std::string text = absolute.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
 }
 
 Value HostVersionValue(const Options &options) {

@@ -16,8 +16,12 @@ namespace kqzhost {
 hostsim::HostConfig HostConfigFor(const Options &options);
 // The --plugin path, or the plug-in beside the tool.
 std::string PluginPathFor(const Options &options);
-// Sets KQZDEBUG for --debug, then loads; the error line when the file is no plug-in.
+// Sets KQZDEBUG for --debug and LANGUAGE, the user's language the stand-in
+// reads, for --localization; then loads; the error line when the file is no plug-in.
 std::optional<std::string> LoadPlugin(hostsim::Host &host, const Options &options);
+// A host's FolderItem holds a clean absolute path, whatever the user typed:
+// `path` made absolute, "." and ".." resolved, no trailing '/'.
+std::string AbsoluteFolderPath(const std::string &path);
 // The host version as JSON shows it: a number, or null for none, NaN and the
 // infinities, which JSON lacks.
 Value HostVersionValue(const Options &options);

@@ -237,6 +237,10 @@ class ReferenceWriter {
         if (noted.count(name) == 0) return "no note for " + name + ", which the plug-in registers";
       }
     }
+    for (const auto &row : notes_.answers) {
+      if (noted.count(row.member) == 0)
+        return "an answer for " + row.member + ", which has no note: " + row.call;
+    }
     return {};
   }
 
@@ -253,6 +257,7 @@ class ReferenceWriter {
         md += PlacesText(found->second);
       }
       md += member.text + "\n\n";
+      md += AnswersOf(member.name);
     }
     md += "**Example**\n\n" + group.example + "\n\n";
   }
@@ -280,6 +285,17 @@ class ReferenceWriter {
     }
     if (!any) md += "- nothing.\n";
     md += "\n";
+  }
+
+  // The rows of the answers table for one member; a quoted text in a call
+  // stands for a CFStringKQZ holding it.
+  std::string AnswersOf(const std::string &member) const {
+    std::string table;
+    for (const auto &row : notes_.answers) {
+      if (row.member == member) table += "| " + row.call + " | " + row.situation + " | " + row.sees + " |\n";
+    }
+    if (table.empty()) return {};
+    return "What host code sees:\n\n| call | situation | host code sees |\n|---|---|---|\n" + table + "\n";
   }
 
   static std::string PlacesLine(const std::vector<Place> &places) {

@@ -20,6 +20,35 @@ void SplitDirective(const std::string &line, std::string &word, std::string &res
   rest = space == std::string::npos ? std::string() : Trim(line.substr(space + 1));
 }
 
+std::vector<std::string> Cells(const std::string &line) {
+  std::vector<std::string> cells;
+  size_t start = line.find('|') + 1;
+  while (start < line.size()) {
+    const size_t bar = line.find('|', start);
+    if (bar == std::string::npos) break;
+    cells.push_back(Trim(line.substr(start, bar - start)));
+    start = bar + 1;
+  }
+  return cells;
+}
+
+// The rows of the answers table, after its header and rule; the error, or empty.
+std::string ReadAnswers(const std::string &text, std::vector<AnswerRow> &rows) {
+  std::istringstream lines(text);
+  int row = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (Trim(line).empty()) continue;
+    const std::vector<std::string> cells = Cells(line);
+    if (Trim(line)[0] != '|' || cells.size() != 3) return "answers: not a row of three cells: " + line;
+    if (row++ < 2) continue;  // the header and its rule
+    const std::string call = PlainCell(cells[0]);
+    const std::string member = Trim(call.substr(0, call.find('(')));
+    if (member.empty()) return "answers: a row without a call: " + line;
+    rows.push_back(AnswerRow{cells[0], cells[1], cells[2], member});
+  }
+  return {};
+}
+
 class NotesReader {
  public:
   NotesOutcome Read(const std::string &text) {
@@ -46,6 +75,7 @@ class NotesReader {
       buffer_ += line + '\n';
     }
     Close();
+    if (out_.error.empty()) out_.error = ReadAnswers(answers_, out_.notes.answers);
     return out_;
   }
 
@@ -61,6 +91,8 @@ class NotesReader {
       target_ = &notes.older;
     } else if (word == "siblings") {
       target_ = &notes.siblings;
+    } else if (word == "answers") {
+      target_ = &answers_;
     } else if (word == "allow") {
       std::istringstream words(rest);
       for (std::string w; words >> w;) notes.allowed.insert(w);
@@ -88,9 +120,18 @@ class NotesReader {
   NotesOutcome out_;
   std::string *target_ = nullptr;
   std::string buffer_;
+  std::string answers_;
 };
 
 }  // namespace
+
+std::string PlainCell(const std::string &markdown) {
+  std::string out;
+  for (const char c : markdown) {
+    if (c != '`') out += c;
+  }
+  return out;
+}
 
 NotesOutcome ParseReferenceNotes(const std::string &text) { return NotesReader().Read(text); }
 

@@ -22,6 +22,19 @@ struct NoteGroup {
   std::string example;
 };
 
+// One row of the table of what host code sees: a call as host code writes it,
+// the situation it is made in, and the answer. The reference prints each row
+// under its member, and a test makes every call through the loaded plug-in.
+struct AnswerRow {
+  std::string call;       // markdown, e.g. `LocalizedString(Nil)`
+  std::string situation;  // markdown
+  std::string sees;       // markdown, e.g. `CFStringKQZ ""`
+  std::string member;     // the member the call names ("LocalizedString")
+};
+
+// A cell without its code marks: "`a` b" -> "a b".
+std::string PlainCell(const std::string &markdown);
+
 struct ReferenceNotes {
   std::string intro;
   std::vector<NoteGroup> groups;
@@ -30,6 +43,7 @@ struct ReferenceNotes {
   // Words the examples may use after a '.' besides the registered members:
   // the host language's own and the sibling members `siblings` lists.
   std::set<std::string> allowed;
+  std::vector<AnswerRow> answers;  // "@answers": a table of call | situation | host code sees
 };
 
 struct NotesOutcome {
@@ -38,7 +52,8 @@ struct NotesOutcome {
 };
 
 // Sections: "@intro", "@group TITLE", "@member NAME", "@example", "@older",
-// "@siblings", and "@allow WORD..." (one line). A member, an example and the
+// "@siblings", "@answers" (a markdown table, header row first) and
+// "@allow WORD..." (one line). A member, an example and the
 // group's own text belong to the last "@group".
 NotesOutcome ParseReferenceNotes(const std::string &text);
 

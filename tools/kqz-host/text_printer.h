@@ -16,7 +16,9 @@ class TextReport {
   void Heading(std::string text);
   void Row(std::string label, std::string answer);
   void Row(std::string label, const Value &answer);
-  // Every block's answers start in one column, two spaces past its longest label.
+  // Every block's answers start in one column, two columns past its widest
+  // label. Labels and headings are escaped as values are (control bytes as
+  // \n, \u001b, ...; bytes that are no UTF-8 as U+FFFD).
   std::string Render() const;
 
  private:
@@ -27,6 +29,10 @@ class TextReport {
   };
   std::vector<Line> lines_;
 };
+
+// The columns a terminal gives well-formed UTF-8 text: two for East Asian
+// wide characters and emoji, none for combining marks.
+size_t DisplayWidth(const std::string &text);
 
 // One line for a value: nil, true/false, numbers as JSON writes them, strings
 // quoted with JSON escapes (so "" and a zero byte stay visible), arrays and

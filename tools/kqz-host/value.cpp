@@ -83,6 +83,13 @@ Value &Value::Set(const std::string &key, Value value) {
   return members.back().second;
 }
 
+std::string Value::AddDistinct(const std::string &key, Value value) {
+  std::string name = key;
+  for (int n = 2; Position(name) < members.size(); ++n) name = key + " #" + std::to_string(n);
+  Set(name, std::move(value));
+  return name;
+}
+
 const Value *Value::Find(const std::string &key) const {
   const size_t at = Position(key);
   return at < members.size() ? &members[at].second : nullptr;

@@ -36,6 +36,11 @@ struct Value {
   void Reserve(size_t count);
   // Sets a member of an object; a key set twice keeps its first place.
   Value &Set(const std::string &key, Value value);
+  // Adds a member under `key`, or, when the object has one by that name
+  // already, under "key #2", "key #3", ...: for names that are distinct in the
+  // source but equal once shown (a lone surrogate shown as U+FFFD). Returns
+  // the name used.
+  std::string AddDistinct(const std::string &key, Value value);
   // The member named `key`, or null when absent (or not an object).
   const Value *Find(const std::string &key) const;
 

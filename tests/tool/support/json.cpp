@@ -1,7 +1,7 @@
 // The reader behind testjson::Parse: nlohmann-json's strict parser (RFC 8259:
 // no trailing commas, no comments, UTF-8 checked, escapes decoded), read through
 // its event interface so that the tree keeps each number as written and every
-// member in document order, a repeated key included.
+// member in document order; a name repeated within one object is an error.
 #include "json.h"
 
 #include <nlohmann/json.hpp>
@@ -38,7 +38,15 @@ class TreeBuilder : public Events {
   }
   bool binary(binary_t &) override { return false; }  // only the binary formats have it
   bool start_object(std::size_t) override { return Open(Json::Kind::kObject); }
+  // RFC 8259 leaves repeated names to the reader; ours refuses them, since a
+  // reader that keeps the last one loses a member.
   bool key(string_t &value) override {
+    for (const auto &member : open_.back().members) {
+      if (member.first == value) {
+        error = "repeated name in an object: " + value;
+        return false;
+      }
+    }
     keys_.back() = std::move(value);
     return true;
   }
