@@ -60,7 +60,13 @@ std::vector<DateCase> DateCases() {
       {"Xml2100", XmlWith("<date>2100-01-01T00:00:00Z</date>"), 3124137600.0},
       {"XmlYearOne", XmlWith("<date>0001-01-01T00:00:00Z</date>"), -63113904000.0},
       {"XmlYear9999", XmlWith("<date>9999-12-31T23:59:59Z</date>"), 252423993599.0},
-      {"XmlBadMonth", XmlWith("<date>2001-13-01T00:00:00Z</date>"), std::nullopt},
+      // Fields out of range are not refused: they add on, as the framework's
+      // calendar arithmetic does (month 13 is the next January).
+      {"XmlMonthThirteen", XmlWith("<date>2001-13-01T00:00:00Z</date>"), 31536000.0},
+      {"XmlDayZeroHour24", XmlWith("<date>2001-01-00T24:00:00Z</date>"), 0.0},
+      {"XmlNegativeYear", XmlWith("<date>-0001-01-01T00:00:00Z</date>"), -63177062400.0},
+      {"XmlBlankBeforeTheClose", XmlWith("<date>2001-01-01T00:00:00Z </date>"), std::nullopt},
+      {"XmlShortField", XmlWith("<date>2001-1-01T00:00:00Z</date>"), std::nullopt},
       {"XmlNotADate", XmlWith("<date>yesterday</date>"), std::nullopt},
       {"Binary1900", BinaryDate(-3187296000.0), -3187296000.0},
       {"Binary2100", BinaryDate(3124137600.0), 3124137600.0},
@@ -87,7 +93,10 @@ struct IntegerCase {
 
 const IntegerCase kIntegers[] = {
     {"Plain", "42", 42},
-    {"Blanks", " 42\n", 42},
+    {"LeadingBlanks", " \t\n42", 42},
+    {"BlanksAfterTheSign", "- 42", -42},
+    // Nothing but digits may stand before the close tag, not even a blank.
+    {"TrailingBlank", "42\n", std::nullopt},
     {"Plus", "+7", 7},
     {"Hexadecimal", "0x1F", 31},
     {"Zero", "0", 0},
@@ -98,7 +107,11 @@ const IntegerCase kIntegers[] = {
     {"PastUnsigned", "18446744073709551616", std::nullopt},
     {"FarPast", "999999999999999999999999999", std::nullopt},
     {"BelowSigned", "-9223372036854775809", std::nullopt},
-    {"LeadingZero", "010", std::nullopt},
+    // Leading zeros are decimal zeros (libplist read octal, the framework does not).
+    {"LeadingZero", "010", 10},
+    {"OnlyZeros", "000", 0},
+    {"HexWithoutDigits", "0x", std::nullopt},
+    {"HexDigitInDecimal", "1f", std::nullopt},
     {"Empty", "", std::nullopt},
     {"TrailingText", "12abc", std::nullopt},
 };
