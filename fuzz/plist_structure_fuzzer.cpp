@@ -42,7 +42,7 @@ struct Object {
 };
 
 constexpr uint64_t kMostObjects = 1 << 19;
-constexpr size_t kMostXmlBytes = 8 << 20;
+constexpr size_t kMostXmlBytes = 2 << 20;
 
 std::string BigEndian(uint64_t value, unsigned size) {
   std::string out(size, '\0');
@@ -77,6 +77,15 @@ class Program {
     return in_->ConsumeIntegralInRange<uint64_t>(0, n - 1);
   }
   void Add(Object object) { objects_.push_back(std::move(object)); }
+
+  // A key-like string with a NUL or markup characters inside.
+  Object Markup() {
+    static const char *const kTexts[] = {"a\0b", "'", "\"", "]", "]]>", "<", "&amp;", "-->", "["};
+    const unsigned pick = in_->ConsumeIntegralInRange<unsigned>(0, 8);
+    Object o(Object::kAscii, pick == 0 ? std::string("a\0b", 3) : std::string(kTexts[pick]));
+    o.countWidth = CountWidth();
+    return o;
+  }
 
   void Step() {
     switch (in_->ConsumeIntegralInRange<unsigned>(0, 15)) {
@@ -176,7 +185,8 @@ class Program {
         const unsigned jitter = in_->ConsumeIntegralInRange<unsigned>(0, 255);
         const bool twice = in_->ConsumeBool();
         const unsigned countWidth = CountWidth();
-        if (objects_.empty()) Add(Object(Object::kAscii, "leaf"));
+        // Its leaf: the last object, or a text that markup may end at.
+        if (objects_.empty() || in_->ConsumeBool()) Add(Markup());
         for (unsigned i = 0; i < levels + jitter && objects_.size() < kMostObjects; ++i) {
           Object o(Object::kArray);
           const uint64_t below = objects_.size() - 1;
@@ -187,15 +197,9 @@ class Program {
         }
         break;
       }
-      default: {
-        // A key-like string with a NUL or markup characters inside.
-        static const char *const kTexts[] = {"a\0b", "'", "\"", "]", "]]>", "<", "&amp;", "-->", "["};
-        const unsigned pick = in_->ConsumeIntegralInRange<unsigned>(0, 8);
-        Object o(Object::kAscii, pick == 0 ? std::string("a\0b", 3) : std::string(kTexts[pick]));
-        o.countWidth = CountWidth();
-        Add(o);
+      default:
+        Add(Markup());
         break;
-      }
     }
   }
 
@@ -277,8 +281,9 @@ std::string Binary(const std::vector<Object> &objects, FuzzedDataProvider *in) {
   out += std::string(6, '\0');
   out += char(offsetSize);
   out += char(refSize);
+  // The last object unless chosen otherwise.
   const uint64_t top =
-      in->ConsumeBool() ? objects.size() - 1 : in->ConsumeIntegralInRange<uint64_t>(0, objects.size() - 1);
+      in->ConsumeBool() ? in->ConsumeIntegralInRange<uint64_t>(0, objects.size() - 1) : objects.size() - 1;
   out += BigEndian(objects.size(), 8) + BigEndian(top, 8) + BigEndian(table, 8);
   return out;
 }
@@ -460,8 +465,7 @@ class XmlWriter {
     const uint8_t pick = in_->ConsumeIntegral<uint8_t>();
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     static const char *const kDoctypes[] = {
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">",
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"PropertyList-1.0.dtd\">",
         "<!DOCTYPE plist \"[\">",
         "<!DOCTYPE plist [ <!ENTITY e \"x\"> ]>",
         "<!DOCTYPE plist '>' >",
