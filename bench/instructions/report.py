@@ -47,6 +47,9 @@ ROWS = (
            [f"all_bundles.subject/{n}" for n in (100, 1000, 10000)], "", "<=", 1.25)]
     + [Row("binary info array per item, max/min over 1000..100000", "flat",
            [f"info_array.subject/{n}" for n in (1000, 100000)], "", "<=", 1.5)]
+    + [Row(f"property-list reader, {name} per byte, max/min over 16x the size", "flat",
+           [f"reader_growth.{name}.subject/{i}" for i in (0, 1)], "", "<=", 1.3)
+       for name in ("declarations", "entities", "shared_string")]
     + [Row(f"new bundle, {n} keys: CreateBundleKQZ / libplist read+parse", "ratio", s, b, "<=", 1.6)
        for n, s, b in sized("new_bundle", [20, 2000])]
     + [Row("alive bundle: speed-up over a new bundle (20 keys)", "speedup", "alive_bundle.subject/20",

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime.h"
@@ -45,6 +46,13 @@ class BinaryReader {
 
   CFTypeRef Read() {
     if (!ReadTrailer()) return nullptr;
+    // Objects are told apart by where they lie, as the framework tells them:
+    // two entries of the table naming one offset are one object, decoded once.
+    canonical_.resize(size_t(objects_));
+    std::unordered_map<uint64_t, uint64_t> firstAt;
+    firstAt.reserve(size_t(objects_));
+    for (uint64_t i = 0; i < objects_; ++i)
+      canonical_[size_t(i)] = firstAt.emplace(OffsetOf(i), i).first->second;
     scalars_.resize(size_t(objects_));
     onPath_.assign(size_t(objects_), false);
     Owned<CFTypeRef> root;
@@ -132,12 +140,15 @@ class BinaryReader {
   // frame; anything else is handed to `out` (null for a UID).
   bool Reach(uint64_t object, std::vector<Frame> *stack, Owned<CFTypeRef> *out) {
     if (++reached_ > most_) return Fail("expands past its size");
+    object = canonical_[size_t(object)];
+    // An object below more containers than the bound is refused (an empty
+    // container at the bound is not).
+    if (stack->size() > kMaxPlistDepth) return Fail("nested too deep");
     const uint64_t at = OffsetOf(object);
     if (at < kHeaderBytes) return Fail("offset inside the header");
     const unsigned type = Byte(at) >> 4;
     if (!IsContainer(type)) return MakeScalar(object, at, out);
     if (onPath_[size_t(object)]) return Fail("a cycle");
-    if (stack->size() >= kMaxPlistDepth) return Fail("nested too deep");
     Frame frame(object, type);
     if (!CountOf(at, &frame.count, &frame.refs)) return false;
     if (type == kDictionary) {
@@ -320,6 +331,7 @@ class BinaryReader {
   uint64_t top_ = 0;
   uint64_t table_ = 0;
   uint64_t reached_ = 0;
+  std::vector<uint64_t> canonical_;  // the first object at each offset
   std::vector<Scalar> scalars_;
   std::vector<bool> onPath_;
 };
