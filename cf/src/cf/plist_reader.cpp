@@ -4,6 +4,8 @@
 // with what is read.
 #include "plist_reader.h"
 
+#include <CFStandIn/Platform.h>
+
 #include <optional>
 #include <string>
 
@@ -80,6 +82,11 @@ CFTypeRef ReadPropertyList(std::string_view bytes, ReadFailure *why) {
     return nullptr;
   }
   return ReadText(bytes, why);
+}
+
+void LogUnreadList(const std::string &path, const ReadFailure &why) {
+  const std::string message = path + ": not read as a property list: " + why;
+  CFStandInSystemLog(message.c_str());
 }
 
 }  // namespace cfstandin::bundle

@@ -4,6 +4,7 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <string>
 #include <string_view>
 
 #include "plist_bounds.h"
@@ -17,6 +18,10 @@ namespace cfstandin::bundle {
 // alone. With `why`, the reason a list is refused is put there.
 CFTypeRef ReadPropertyList(std::string_view bytes);
 CFTypeRef ReadPropertyList(std::string_view bytes, ReadFailure *why);
+
+// Tells the log (as the framework logs its parse errors) that the list at
+// `path` was not read, and why.
+void LogUnreadList(const std::string &path, const ReadFailure &why);
 
 }  // namespace cfstandin::bundle
 
