@@ -80,8 +80,8 @@ class Program {
 
   // A key-like string with a NUL or markup characters inside.
   Object Markup() {
-    static const char *const kTexts[] = {"a\0b", "'", "\"", "]", "]]>", "<", "&amp;", "-->", "["};
-    const unsigned pick = in_->ConsumeIntegralInRange<unsigned>(0, 8);
+    static const char *const kTexts[] = {"a\0b", "'", "\"", "]", "]]>", "<", "&amp;", "-->", "[", "]", "'"};
+    const unsigned pick = in_->ConsumeIntegralInRange<unsigned>(0, 10);
     Object o(Object::kAscii, pick == 0 ? std::string("a\0b", 3) : std::string(kTexts[pick]));
     o.countWidth = CountWidth();
     return o;
@@ -470,8 +470,9 @@ class XmlWriter {
         "<!DOCTYPE plist [ <!ENTITY e \"x\"> ]>",
         "<!DOCTYPE plist '>' >",
         "<!-- [ -->",
-        "<!DOCTYPE plist \"[\">"};
-    out_ += kDoctypes[pick % 6];
+        "<!DOCTYPE plist \"[\">",
+        "<!DOCTYPE plist '[' >"};
+    out_ += kDoctypes[pick % 7];
     out_ += '\n';
   }
 
