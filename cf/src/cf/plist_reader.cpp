@@ -74,6 +74,7 @@ CFTypeRef ReadPropertyList(std::string_view bytes, ReadFailure *why) {
   // read as text, as the framework tries its other readers.
   if (HasBinaryListHeader(bytes)) {
     if (CFTypeRef root = ReadBinaryList(bytes, why)) return root;
+    if (why->empty()) *why = "a root with no CoreFoundation form (a UID)";
     ReadFailure asText;
     if (CFTypeRef root = ReadText(bytes, &asText)) {
       why->clear();
@@ -81,7 +82,9 @@ CFTypeRef ReadPropertyList(std::string_view bytes, ReadFailure *why) {
     }
     return nullptr;
   }
-  return ReadText(bytes, why);
+  CFTypeRef root = ReadText(bytes, why);
+  if (root == nullptr && why->empty()) *why = "a root with no CoreFoundation form (a UID)";
+  return root;
 }
 
 void LogUnreadList(const std::string &path, const ReadFailure &why) {
