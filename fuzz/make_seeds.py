@@ -187,19 +187,20 @@ def string_tables():
 
 
 def plist_structure():
-    """Programs for the structure-aware fuzzer (its choices, taken from the end):
+    """Programs for the structure-aware fuzzer (its choices, taken from the end:
+    the form, the XML prolog, the root's attribute, then the program):
     a chain of 32768 arrays with 16-byte counts, a doubling chain of 70 with
     16-byte counts, and an XML chain after <!DOCTYPE plist "["> whose leaf is "]"."""
     def program(choices):
         return seed(b"", choices)
 
-    # binary, 1 step, chain (12), 2^15 levels, no jitter, once, 16-byte counts
+    # binary (prolog and attribute unused), 1 step, chain (12), 2^15 levels, no jitter, once, 16-byte counts
     # (pick 164), a leaf "'" of its own, header 0, refs and offsets of 4 bytes, the
     # last object on top
-    chain = [1, 0, 12, 15, 0, 0, 164, 1, 0, 0, 3, 3, 0]
-    doubling = [1, 0, 12, 6, 6, 1, 164, 1, 0, 0, 0, 0, 0]
-    # XML, 2 steps: the text "]", then a chain of 2^15 on it; the "[" DOCTYPE
-    xml = [0, 1, 15, 3, 0, 12, 15, 0, 0, 0, 0, 1]
+    chain = [1, 0, 0, 0, 12, 15, 0, 0, 164, 1, 0, 0, 3, 3, 0]
+    doubling = [1, 0, 0, 0, 12, 6, 6, 1, 164, 1, 0, 0, 0, 0, 0]
+    # XML after the "[" DOCTYPE, no attribute, 2 steps: the text "]", then a chain of 2^15 on it
+    xml = [0, 1, 0, 1, 15, 3, 0, 12, 15, 0, 0, 0, 0]
     return {"chain_count16": program(chain), "doubling_count16": program(doubling),
             "doctype_bracket_chain": program(xml)}
 

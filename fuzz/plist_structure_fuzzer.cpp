@@ -292,7 +292,10 @@ std::string Binary(const std::vector<Object> &objects, FuzzedDataProvider *in) {
 
 class XmlWriter {
  public:
-  XmlWriter(const std::vector<Object> &objects, FuzzedDataProvider *in) : objects_(objects), in_(in) {}
+  // The prolog and the root's attribute are chosen first, before the
+  // program takes its bytes, so that short inputs reach them too.
+  XmlWriter(const std::vector<Object> &objects, FuzzedDataProvider *in, uint8_t prolog, uint8_t rootAttribute)
+      : objects_(objects), in_(in), prolog_(prolog), rootAttribute_(rootAttribute) {}
 
   std::string Write() {
     Prolog();
@@ -357,7 +360,8 @@ class XmlWriter {
   // Quotes and brackets inside tags: the readers must see the tag end where
   // the framework does.
   void Attribute() {
-    const uint8_t pick = in_->ConsumeIntegral<uint8_t>();
+    const uint8_t pick = rooted_ ? in_->ConsumeIntegral<uint8_t>() : rootAttribute_;
+    rooted_ = true;
     if (pick < 192) return;
     static const char *const kAttributes[] = {" a='>'", " a=\">\"", " a='", " x=\"'\"", " [", " ]"};
     out_ += kAttributes[pick % 6];
@@ -462,7 +466,7 @@ class XmlWriter {
   }
 
   void Prolog() {
-    const uint8_t pick = in_->ConsumeIntegral<uint8_t>();
+    const uint8_t pick = prolog_;
     out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     static const char *const kDoctypes[] = {
         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"PropertyList-1.0.dtd\">",
@@ -489,6 +493,9 @@ class XmlWriter {
 
   const std::vector<Object> &objects_;
   FuzzedDataProvider *in_;
+  uint8_t prolog_;
+  uint8_t rootAttribute_;
+  bool rooted_ = false;
   std::string out_;
 };
 
@@ -497,10 +504,12 @@ class XmlWriter {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FuzzedDataProvider in(data, size);
   const bool binary = in.ConsumeBool();
+  const uint8_t prolog = in.ConsumeIntegral<uint8_t>();
+  const uint8_t rootAttribute = in.ConsumeIntegral<uint8_t>();
   Program program(&in);
   program.Build();
-  const std::string list =
-      binary ? Binary(program.objects(), &in) : XmlWriter(program.objects(), &in).Write();
+  const std::string list = binary ? Binary(program.objects(), &in)
+                                  : XmlWriter(program.objects(), &in, prolog, rootAttribute).Write();
   const UInt8 *bytes = reinterpret_cast<const UInt8 *>(list.data());
   if (CFTypeRef root = CFStandInCreatePropertyListFromBytes(bytes, CFIndex(list.size()))) {
     fuzz::Walk(root);
