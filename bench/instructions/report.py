@@ -52,8 +52,10 @@ ROWS = (
        for name in ("declarations", "entities", "shared_string")]
     + [Row(f"new bundle, {n} keys: CreateBundleKQZ / libplist read+parse", "ratio", s, b, "<=", 1.6)
        for n, s, b in sized("new_bundle", [20, 2000])]
-    + [Row("alive bundle: speed-up over a new bundle (20 keys)", "speedup", "alive_bundle.subject/20",
-           "new_bundle.subject/20", ">=", 100.0)]
+    # Against the fixed yardstick (reading the info file with libplist), not the
+    # stand-in's new bundle: a faster reader must not make the cache look slower.
+    + [Row("alive bundle: speed-up over reading its info file anew (libplist, 20 keys)", "speedup",
+           "alive_bundle.subject/20", "new_bundle.baseline/20", ">=", 100.0)]
     + [Row("resource lookup, 24 .lproj, hit in the last: system calls / one stat per candidate", "syscalls",
            "resource.subject", "resource.baseline", "<=", 1.3)]
     + [Row(f"ASCII test, {n} B: throughput / memchr", "throughput", s, b, ">=", 0.9)
