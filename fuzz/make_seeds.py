@@ -91,8 +91,13 @@ def binary_list(objects, ref_size=None):
     return bytes(out)
 
 
-def marker(kind, count):
-    return bytes([kind | count]) if count < 15 else bytes([kind | 0xF, 0x13]) + struct.pack(">Q", count)
+def marker(kind, count, width=0):
+    """A type marker and its count: in the low half, else (or always, with
+    `width` bytes: 1, 2, 4, 8 or 16) as an integer after it."""
+    if width == 0:
+        return bytes([kind | count]) if count < 15 else bytes([kind | 0xF, 0x13]) + struct.pack(">Q", count)
+    number = count.to_bytes(8, "big").rjust(width, b"\0") if width > 8 else count.to_bytes(width, "big")
+    return bytes([kind | 0xF, 0x10 | (width.bit_length() - 1)]) + number
 
 
 def ref(index, size):
@@ -108,10 +113,10 @@ def nested_binary(levels):
     return binary_list(objects, size)
 
 
-def doubling_binary(levels):
+def doubling_binary(levels, width=0):
     """{ k = a0 } where each array lists the next twice: 2^(levels+1) objects expanded."""
     objects = [marker(0xD0, 1) + bytes([1, 2]), marker(0x50, 1) + b"k"]
-    objects += [marker(0xA0, 2) + bytes([i + 3, i + 3]) for i in range(levels)]
+    objects += [marker(0xA0, 2, width) + bytes([i + 3, i + 3]) for i in range(levels)]
     objects.append(marker(0x50, 1) + b"v")
     return binary_list(objects, 1)
 
@@ -144,6 +149,25 @@ def hostile_lists():
                                               marker(0x60, 2) + b"\xd8\x00\x00a"]),
         "openstep_info": b"{ CFBundleIdentifier = org.kqz.seed; List = (a, 'b', <00ff>); }",
         "openstep_pairs": b'CFBundleIdentifier = "org.kqz.seed";\nCFBundleName = Seed;\n',
+        # Counts written in 16-byte integers (the last 8 hold them): a genuine
+        # count of 3, a doubling chain, a key with a NUL inside.
+        "count16_binary": binary_list([marker(0xD0, 1, 16) + bytes([1, 2]), marker(0x50, 1) + b"k",
+                                       marker(0xA0, 3, 16) + bytes([3, 3, 3]), marker(0x50, 1) + b"v"]),
+        "doubling_count16_binary": doubling_binary(40, 16),
+        "nul_key_count16_binary": binary_list([marker(0xD0, 1) + bytes([1, 2]), marker(0x50, 3, 16) + b"a\0b",
+                                               marker(0x50, 1) + b"v"]),
+        "bplist01_binary": b"bplist01" + binary_list([marker(0xD0, 1) + bytes([1, 2]), marker(0x50, 1) + b"k",
+                                                      marker(0x50, 1) + b"v"])[8:],
+        # Quotes and brackets in tags, markup inside values.
+        "apostrophe_tag_xml": xml_list(b"<key>k</key><array a='>" + b"<array>" * 299 + b"<string>'</string>"
+                                       + b"</array>" * 300),
+        "doctype_bracket_xml": xml_list(b"<key>k</key>" + b"<array>" * 300 + b"<string>]</string>"
+                                        + b"</array>" * 300,
+                                        prolog=b'<?xml version="1.0"?><!DOCTYPE plist "[">'),
+        "markup_in_values_xml": xml_list(b"<key>a</key><integer>0<!---->10</integer><key>b</key>"
+                                         b"<integer>1<![CDATA[2]]></integer><key>c</key><string>x<![CDATA[<&>]]></string>"
+                                         b"<key>d</key><date>2001-01-01T00:00:00Z<!-- c -->junk</date>"),
+        "entities_xml": xml_list(b"<key>e</key><string>" + b"&amp;&#x1F600;&lt;" * 200 + b"</string>"),
     }
 
 
@@ -151,6 +175,8 @@ def string_tables():
     """Text tables for the rules the reader follows, beside the hostile lists."""
     return {
         "escapes_text": b'"o" = "\\351\\a\\b\\f\\v\\U00e9\\u00e9";\n',
+        "octal_no_character_text": b'"o" = "\\376\\377";\n',
+        "comment_in_data_text": b'"a" = <0a /* c */ 1b>; "b" = "2";\n',
         "single_quoted_text": b"'k' = 'v'; k2 = \"v2\";\n",
         "non_string_values_text": b'"a" = ("x", y); "d" = { k = v; }; "b" = <0fab>; "c" = "3";\n',
         "stray_after_pair_text": b'"a" = "1"; # x\n"b" = "2";\n',
@@ -160,13 +186,32 @@ def string_tables():
     }
 
 
+def plist_structure():
+    """Programs for the structure-aware fuzzer (its choices, taken from the end:
+    the form, the XML prolog, the root's attribute, then the program):
+    a chain of 32768 arrays with 16-byte counts, a doubling chain of 70 with
+    16-byte counts, and an XML chain after <!DOCTYPE plist "["> whose leaf is "]"."""
+    def program(choices):
+        return seed(b"", choices)
+
+    # binary (prolog and attribute unused), 1 step, chain (12), 2^15 levels, no jitter, once, 16-byte counts
+    # (pick 164), a leaf "'" of its own, header 0, refs and offsets of 4 bytes, the
+    # last object on top
+    chain = [1, 0, 0, 0, 12, 15, 0, 0, 164, 1, 0, 0, 3, 3, 0]
+    doubling = [1, 0, 0, 0, 12, 6, 6, 1, 164, 1, 0, 0, 0, 0, 0]
+    # XML after the "[" DOCTYPE, no attribute, 2 steps: the text "]", then a chain of 2^15 on it
+    xml = [0, 1, 0, 1, 15, 3, 0, 12, 15, 0, 0, 0, 0]
+    return {"chain_count16": program(chain), "doubling_count16": program(doubling),
+            "doctype_bracket_chain": program(xml)}
+
+
 def main():
     lists = hostile_lists()
     tables = dict(lists, **string_tables())
     for name, seeds in (("build_unicode_string", build_unicode_string()),
                         ("string_to_cfstring", string_to_cfstring()),
                         ("info_plist", lists), ("plugin_info_value", lists),
-                        ("strings_table", tables)):
+                        ("strings_table", tables), ("plist_structure", plist_structure())):
         folder = os.path.join(HERE, "corpus", name)
         os.makedirs(folder, exist_ok=True)
         for seed_name, data in seeds.items():

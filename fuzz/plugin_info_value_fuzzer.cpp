@@ -60,7 +60,8 @@ void Ask(Harness &h, CFStringRef key) {
   if (result.object) {
     if (h.host.cfRef(result.object.get()) != expected) Fail("the wrapper must hold the value", "");
     (void)h.host.className(result.object.get());
-  } else if (expected != nullptr) {
+  } else if (expected != nullptr && CFGetTypeID(expected) != CFNullGetTypeID()) {
+    // kCFNull (binary marker 0x00) is handed to host code as Nil.
     Fail("a value present must come back", "");
   }
 }
@@ -76,6 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t count = static_cast<size_t>(CFDictionaryGetCount(info));
     std::vector<const void *> keys(count), values(count);
     if (count > 0) CFDictionaryGetKeysAndValues(info, keys.data(), values.data());
+    // A binary list may have keys of any plain type; an info dictionary's are strings.
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (CFGetTypeID(keys[i]) != CFStringGetTypeID()) continue;
+      keys[kept] = keys[i];
+      values[kept++] = values[i];
+    }
+    keys.resize(kept);
     if (keys.size() > kMaxKeys) keys.resize(kMaxKeys);
     h.host.clearLogs();
     for (size_t i = 0; i < keys.size(); ++i)

@@ -6,9 +6,7 @@
 #   FUZZ_SECONDS=60 scripts/fuzz.sh            # every fuzzer, in parallel
 #   scripts/fuzz.sh info_plist strings_table   # some of them
 # Environment: FUZZ_SECONDS (default 60), FUZZ_BUILD_DIR (default build-fuzz),
-# FUZZ_PARALLEL (default: one process per fuzzer at once; 1 runs them in turn),
-# FUZZ_LIBPLIST (default: instrumented, built from Debian's source package when
-# it can be fetched; "system": the installed library, uninstrumented).
+# FUZZ_PARALLEL (default: one process per fuzzer at once; 1 runs them in turn).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -16,12 +14,7 @@ scripts/deps.sh
 seconds=${FUZZ_SECONDS:-60}
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
 mkdir -p "$dir"
-plist_source=""
-if [ "${FUZZ_LIBPLIST:-instrumented}" != system ]; then
-  plist_source=$(scripts/fuzz_libplist.sh "$dir" 2>"$dir/libplist-fetch.log") ||
-    echo "libplist's source could not be fetched ($dir/libplist-fetch.log): fuzzing with the system library" >&2
-fi
-cmake --preset fuzz -B "$dir" -DKQZ_FUZZ_LIBPLIST_SOURCE="$plist_source" >/dev/null
+cmake --preset fuzz -B "$dir" >/dev/null
 # The fuzzers the build defines, unless some are named.
 fuzzers=("$@")
 [ ${#fuzzers[@]} -eq 0 ] && [ -f "$dir/fuzz/fuzzers.txt" ] && mapfile -t fuzzers <"$dir/fuzz/fuzzers.txt"

@@ -1,8 +1,10 @@
 // Instruction-count driver for the plug-in's internals, each hot path beside
 // its baseline: the byte path, the ASCII test, UTF-32 text, localized
 // strings, the all-bundles list, new and alive bundles, resource lookup,
-// arrays of an info file, thousands of languages and localizations.
+// arrays of an info file, thousands of languages and localizations, the
+// property-list readers' growth with the input.
 // Run under callgrind by scripts/bench-instructions.sh; see measure.h.
+#include <CFStandIn/Testing.h>
 #include <plist/plist.h>
 #include <sys/stat.h>
 #include <unicode/ustring.h>
@@ -312,6 +314,74 @@ void InfoArrays() {
   }
 }
 
+// Lists that once cost the square of their size, each read at two sizes:
+// the cost per byte must not grow. Markup declarations before the root, a
+// string of entities, and an offset table whose entries all name one long
+// string (reached from one array).
+std::string XmlOfDeclarations(int count) {
+  std::string text = "<?xml version=\"1.0\"?>\n";
+  for (int i = 0; i < count; ++i) text += "<!DOCTYPE plist>";
+  return text + "<plist version=\"1.0\"><dict><key>k</key><string>v</string></dict></plist>";
+}
+
+std::string XmlOfEntities(int count) {
+  std::string text = "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict><key>k</key><string>";
+  for (int i = 0; i < count; ++i) text += "&amp;";
+  return text + "</string></dict></plist>";
+}
+
+std::string BigEndian(uint64_t value, unsigned bytes) {
+  std::string out(bytes, '\0');
+  for (unsigned i = 0; i < bytes; ++i) out[bytes - 1 - i] = char(value >> (8 * i));
+  return out;
+}
+
+// An array (object 0) of `count` references to objects 1..count, which all
+// lie at one offset: an ASCII string of `count` characters.
+std::string BinaryOfOneSharedString(uint32_t count) {
+  std::string out = "bplist00";
+  out += "\xAF\x12" + BigEndian(count, 4);
+  for (uint32_t i = 1; i <= count; ++i) out += BigEndian(i, 4);
+  const uint64_t string = out.size();
+  out += "\x5F\x12" + BigEndian(count, 4) + std::string(count, 'x');
+  const uint64_t table = out.size();
+  out += BigEndian(8, 4);
+  for (uint32_t i = 1; i <= count; ++i) out += BigEndian(string, 4);
+  out += std::string(6, '\0') + '\x04' + '\x04' + BigEndian(count + 1, 8) + BigEndian(0, 8) +
+         BigEndian(table, 8);
+  return out;
+}
+
+void ReaderGrowth() {
+  struct Input {
+    const char *name;
+    std::string (*make)(int);
+    int sizes[2];
+    long iterations[2];
+  };
+  static const Input kInputs[] = {
+      {"declarations", &XmlOfDeclarations, {1 << 12, 1 << 16}, {20, 2}},
+      {"entities", &XmlOfEntities, {1 << 14, 1 << 18}, {20, 2}},
+      {"shared_string",
+       [](int n) { return BinaryOfOneSharedString(uint32_t(n)); },
+       {1 << 10, 1 << 14},
+       {20, 2}},
+  };
+  for (const Input &input : kInputs) {
+    for (int i = 0; i < 2; ++i) {
+      const std::string bytes = input.make(input.sizes[i]);
+      Measure(std::string("reader_growth.") + input.name + ".subject/" + std::to_string(i),
+              input.iterations[i], double(bytes.size()), [&] {
+                CFTypeRef root = CFStandInCreatePropertyListFromBytes(
+                    reinterpret_cast<const UInt8 *>(bytes.data()), CFIndex(bytes.size()));
+                if (root == nullptr) return false;
+                CFRelease(root);
+                return true;
+              });
+    }
+  }
+}
+
 std::string LocalizationName(int i) { return "l" + std::to_string(100 + i).substr(1); }
 
 // The environment's languages while the lookup bundle is made (a bundle
@@ -419,6 +489,7 @@ int main(int argc, char **argv) {
       {"string_to_cf", &HostStringToCF}, {"ascii", &AsciiTest},        {"utf32", &Utf32},
       {"localized", &LocalizedStrings},  {"all_bundles", &AllBundles}, {"bundles", &NewAndAliveBundles},
       {"resource", &ResourceLookup},     {"info_array", &InfoArrays},  {"languages", &ManyLanguages},
+      {"reader_growth", &ReaderGrowth},
   };
   // The counts must not depend on the caller's languages.
   for (const char *variable : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) ::unsetenv(variable);

@@ -49,10 +49,15 @@ ROWS = (
            [f"info_array.subject/{n}" for n in (1000, 100000)], "", "<=", 1.5)]
     + [Row("new bundle + lookup per language and folder, max/min over 1000..10000", "flat",
            [f"languages.subject/{n}" for n in (1000, 10000)], "", "<=", 1.5)]
+    + [Row(f"property-list reader, {name} per byte, max/min over 16x the size", "flat",
+           [f"reader_growth.{name}.subject/{i}" for i in (0, 1)], "", "<=", 1.3)
+       for name in ("declarations", "entities", "shared_string")]
     + [Row(f"new bundle, {n} keys: CreateBundleKQZ / libplist read+parse", "ratio", s, b, "<=", 1.6)
        for n, s, b in sized("new_bundle", [20, 2000])]
-    + [Row("alive bundle: speed-up over a new bundle (20 keys)", "speedup", "alive_bundle.subject/20",
-           "new_bundle.subject/20", ">=", 100.0)]
+    # Against the fixed yardstick (reading the info file with libplist), not the
+    # stand-in's new bundle: a faster reader must not make the cache look slower.
+    + [Row("alive bundle: speed-up over reading its info file anew (libplist, 20 keys)", "speedup",
+           "alive_bundle.subject/20", "new_bundle.baseline/20", ">=", 100.0)]
     + [Row("resource lookup, 24 .lproj, hit in the last: system calls / one stat per candidate", "syscalls",
            "resource.subject", "resource.baseline", "<=", 1.3)]
     + [Row(f"ASCII test, {n} B: throughput / memchr", "throughput", s, b, ">=", 0.9)

@@ -1,6 +1,8 @@
 // Hostile property lists as info files and as string tables: nesting beyond
 // the bound (also on a thread with a 512 KiB stack), shared references that
-// expand without bound, cycles, and binary strings libplist would change.
+// expand without bound, cycles, binary strings that cannot be kept exactly,
+// counts written in long integers, and quotes and brackets in XML tags.
+#include <CFStandIn/Testing.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
@@ -20,9 +22,11 @@ using plist_test::BinaryListBuilder;
 
 enum class Form { kXml, kBinary, kOpenStep };
 
-// The first objects of a binary list { s = t; k = <object 4> }.
-BinaryListBuilder StartList(uint64_t objects) {
+// The first objects of a binary list { s = t; k = <object 4> }, every count
+// written in an integer of `countBytes` after the marker (0: the usual way).
+BinaryListBuilder StartList(uint64_t objects, unsigned countBytes = 0) {
   BinaryListBuilder list(objects);
+  list.LongCounts(countBytes);
   list.Dictionary({1, 2}, {3, 4});
   list.Ascii("s");
   list.Ascii("k");
@@ -32,7 +36,7 @@ BinaryListBuilder StartList(uint64_t objects) {
 
 // A dictionary { s = t; k = v } with `v` under `arrays` nested arrays, so the
 // list nests `arrays + 1` containers deep.
-std::string Nested(Form form, size_t arrays) {
+std::string Nested(Form form, size_t arrays, unsigned countBytes = 0) {
   switch (form) {
     case Form::kXml: {
       std::string xml =
@@ -43,7 +47,7 @@ std::string Nested(Form form, size_t arrays) {
       return xml + "</dict></plist>";
     }
     case Form::kBinary: {
-      BinaryListBuilder list = StartList(arrays + 5);
+      BinaryListBuilder list = StartList(arrays + 5, countBytes);
       for (size_t i = 0; i < arrays; ++i) list.Array({i + 5});
       list.Ascii("v");
       return list.Bytes();
@@ -56,8 +60,8 @@ std::string Nested(Form form, size_t arrays) {
 
 // A list whose `k` is a chain of `arrays` arrays, each listing the next twice:
 // a few bytes per level, Expanded(arrays) objects when expanded.
-std::string Doubling(size_t arrays) {
-  BinaryListBuilder list = StartList(arrays + 5);
+std::string Doubling(size_t arrays, unsigned countBytes = 0) {
+  BinaryListBuilder list = StartList(arrays + 5, countBytes);
   for (size_t i = 0; i < arrays; ++i) list.Array({i + 5, i + 5});
   list.Ascii("v");
   return list.Bytes();
@@ -189,6 +193,115 @@ TEST(HostileListTest, BinaryStringsAreKeptExactlyOrRefused) {
     if (value != nullptr) {
       EXPECT_EQ(cftest::Units(static_cast<CFStringRef>(value)), c.text) << c.name;
     }
+  }
+}
+
+// A count may be written in an integer of 1, 2, 4, 8 or 16 bytes (of 16, the
+// last 8 hold it): read as the framework reads it, and bounded all the same.
+TEST(HostileListTest, LongCountsAreReadAndBounded) {
+  for (unsigned bytes : {1u, 2u, 4u, 8u, 16u}) {
+    BinaryListBuilder list = StartList(5, bytes);
+    list.Array({3, 3, 3});
+    TempTree tree;
+    tree.Write("B.bundle/Info.plist", list.Bytes());
+    Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("B.bundle")));
+    ASSERT_TRUE(bundle);
+    CFTypeRef items = CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle.get()), CFSTR("k"));
+    ASSERT_NE(items, nullptr) << bytes;
+    ASSERT_EQ(CFGetTypeID(items), CFArrayGetTypeID()) << bytes;
+    EXPECT_EQ(CFArrayGetCount(static_cast<CFArrayRef>(items)), 3) << bytes;
+    EXPECT_EQ(TextOf(CFArrayGetValueAtIndex(static_cast<CFArrayRef>(items), 2)), "t") << bytes;
+
+    EXPECT_EQ(Read(Nested(Form::kBinary, 255, bytes)), kRead) << bytes;
+    EXPECT_EQ(Read(Nested(Form::kBinary, 256, bytes)), kBroken) << bytes;
+    EXPECT_EQ(Read(Doubling(5, bytes)), kRead) << bytes;
+    EXPECT_EQ(Read(Doubling(40, bytes)), kBroken) << bytes;
+  }
+  // 200,000 levels and 2^41 objects behind 16-byte counts, on a secondary
+  // thread's stack: refused, nothing recurses or expands.
+  const std::string deep = Nested(Form::kBinary, 200000, 16);
+  const std::string doubling = Doubling(40, 16);
+  std::string deepAnswer, doublingAnswer;
+  ASSERT_TRUE(plist_test::RunOnStackOf(512 * 1024, [&] {
+    deepAnswer = Read(deep);
+    doublingAnswer = Read(doubling);
+  }));
+  EXPECT_EQ(deepAnswer, kBroken);
+  EXPECT_EQ(doublingAnswer, kBroken);
+}
+
+// A key with a NUL inside behind a 16-byte count (libplist aborted on it) is
+// read with its NUL, as the framework keeps it.
+TEST(HostileListTest, NulInALongCountedKeyIsKept) {
+  BinaryListBuilder list(3);
+  list.LongCounts(16);
+  list.Dictionary({1}, {2});
+  list.Ascii(std::string("a\0b", 3));
+  list.Ascii("v");
+  Held<CFTypeRef> root(CFStandInCreatePropertyListFromBytes(
+      reinterpret_cast<const UInt8 *>(list.Bytes().data()), CFIndex(list.Bytes().size())));
+  ASSERT_TRUE(root);
+  Held<CFStringRef> key(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>("a\0b"), 3,
+                                                kCFStringEncodingUTF8, false));
+  EXPECT_EQ(TextOf(CFDictionaryGetValue(static_cast<CFDictionaryRef>(root.get()), key.get())), "v");
+}
+
+// An XML tag ends at its first '>', whatever quotes come before it, and a
+// DOCTYPE with '[' before its '>' breaks the list: no quote or bracket can
+// hide the nesting from the bound. In UTF-8 and UTF-16, as info files and
+// tables, on a secondary thread's stack.
+TEST(HostileListTest, QuotesAndBracketsInTagsHideNothing) {
+  struct Case {
+    const char *name;
+    std::string doctype;
+    std::string firstArray;  // the first array's open tag
+    size_t arrays;
+    const char *closer;  // text after the depth: where a quote or bracket would end
+    const char *answer;
+  };
+  const Case cases[] = {
+      {"apostrophe at the bound", "", "<array a='>", 255, "'", kRead},
+      {"apostrophe hiding depth", "", "<array a='>", 100000, "'", kBroken},
+      {"quote hiding depth", "", "<array a=\">", 100000, "\"", kBroken},
+      {"attribute", "", "<array a=\"1\">", 3, "x", kRead},
+      {"quoted bracket in DOCTYPE", "<!DOCTYPE plist \"[\">", "<array>", 100000, "]", kBroken},
+      {"bracket in DOCTYPE, shallow", "<!DOCTYPE plist \"[\">", "<array>", 1, "]", kBroken},
+      {"DOCTYPE", "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\">", "<array>", 1, "x",
+       kRead},
+  };
+  for (const Case &c : cases) {
+    std::string xml = "<?xml version=\"1.0\"?>" + c.doctype +
+                      "<plist version=\"1.0\"><dict><key>s</key><string>t</string><key>k</key>" +
+                      c.firstArray;
+    for (size_t i = 1; i < c.arrays; ++i) xml += "<array>";
+    xml += std::string("<string>") + c.closer + "</string>";
+    for (size_t i = 0; i < c.arrays; ++i) xml += "</array>";
+    xml += "</dict></plist>";
+    for (bool wide : {false, true}) {
+      const std::string bytes = wide ? bundle_test::Utf16Bytes(xml, false) : xml;
+      std::string answer;
+      ASSERT_TRUE(plist_test::RunOnStackOf(512 * 1024, [&] { answer = Read(bytes); }));
+      EXPECT_EQ(answer, c.answer) << c.name << (wide ? " (UTF-16)" : "");
+    }
+  }
+}
+
+// Any "bplist0" and one more character is the binary form; other headers are
+// text (and then no sound list).
+TEST(HostileListTest, BinaryHeaders) {
+  const struct {
+    const char *header;
+    const char *answer;
+  } cases[] = {{"bplist00", kRead},
+               {"bplist01", kRead},
+               {"bplist0?", kRead},
+               {"bplist10", kBroken},
+               {"bplistxx", kBroken}};
+  for (const auto &c : cases) {
+    BinaryListBuilder list = StartList(5);
+    list.Header(c.header);
+    list.Ascii("v");
+    EXPECT_EQ(Read(list.Bytes()), c.answer) << c.header;
   }
 }
 

@@ -109,23 +109,6 @@ TEST(PlistInfoBrokenTest, BrokenFilesGiveAnEmptyDictionary) {
        std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>a</string>"
                    "</array></plist>")},
       {"a directory in its place", std::nullopt},
-      // Text with a NUL inside: libplist would abort the process on these.
-      {"xml string with a NUL",
-       std::string("<?xml version=\"1.0\"?><plist><dict><key>k</key><string>a\0b</string>"
-                   "</dict></plist>",
-                   81)},
-      {"binary key with a NUL",
-       std::string(
-           "bplist00\xd1\x01\x02\x53\x61\x00\x62\x51\x78\x08\x0b\x0f\x00\x00\x00\x00\x00\x00\x01\x01"
-           "\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-           "\x11",
-           52)},
-      {"binary UTF-16 value with a NUL",
-       std::string(
-           "bplist00\xd1\x01\x02\x51\x6b\x63\x00\x76\x00\xe9\x00\x00\x08\x0b\x0d\x00\x00\x00\x00\x00\x00"
-           "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
-           "\x00\x00\x14",
-           55)},
       {"binary offset table out of bounds",
        std::string(
            "bplist00\xd1\x01\x02\x51\x6b\x51\x76\x08\x0b\x0d\x00\x00\x00\x00\x00\x00\x01\x01\x00\x00\x00"
@@ -144,6 +127,48 @@ TEST(PlistInfoBrokenTest, BrokenFilesGiveAnEmptyDictionary) {
     EXPECT_EQ(CFDictionaryGetCount(info), 0) << c.name;
     EXPECT_EQ(CFBundleGetIdentifier(bundle.get()), nullptr) << c.name;
     EXPECT_EQ(CFBundleGetVersionNumber(bundle.get()), 0u) << c.name;
+  }
+}
+
+// A NUL character is a character like any other in a string or key, as in
+// the framework (libplist, once behind these readers, aborted on one).
+TEST(PlistInfoNulTest, NulCharactersAreKept) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    std::string key;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"xml string",
+       std::string("<?xml version=\"1.0\"?><plist><dict><key>k</key><string>a\0b</string>"
+                   "</dict></plist>",
+                   81),
+       "k", std::string("a\0b", 3)},
+      {"binary key",
+       std::string(
+           "bplist00\xd1\x01\x02\x53\x61\x00\x62\x51\x78\x08\x0b\x0f\x00\x00\x00\x00\x00\x00\x01\x01"
+           "\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+           "\x11",
+           52),
+       std::string("a\0b", 3), "x"},
+      {"binary UTF-16 value",
+       std::string(
+           "bplist00\xd1\x01\x02\x51\x6b\x63\x00\x76\x00\xe9\x00\x00\x08\x0b\x0d\x00\x00\x00\x00\x00\x00"
+           "\x01\x01\x00\x00\x00\x00\x00\x00\x00\x03\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+           "\x00\x00\x14",
+           55),
+       "k", std::string("v\xC3\xA9\0", 4)},
+  };
+  for (const Case &c : cases) {
+    TempTree tree;
+    tree.Write("B.bundle/Info.plist", c.bytes);
+    Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("B.bundle")));
+    ASSERT_TRUE(bundle) << c.name;
+    Held<CFStringRef> key(CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(c.key.data()),
+                                                  CFIndex(c.key.size()), kCFStringEncodingUTF8, false));
+    EXPECT_EQ(TextOf(CFDictionaryGetValue(CFBundleGetInfoDictionary(bundle.get()), key.get())), c.value)
+        << c.name;
   }
 }
 

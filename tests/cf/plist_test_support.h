@@ -41,18 +41,23 @@ class BinaryListBuilder {
                  : objectCount < 0x10000 ? 2
                                          : 4) {}
 
+  // From now on every count is written after the marker as an integer of
+  // `bytes` (1, 2, 4, 8 or 16; of 16 the last 8 hold it), as a writer may.
+  void LongCounts(unsigned bytes) { countBytes_ = bytes; }
+  void Header(const std::string &header) { header_ = header; }
+
   void Array(const std::vector<uint64_t> &refs) { Container(0xA0, refs); }
   // Keys then values, as the format lists them.
   void Dictionary(const std::vector<uint64_t> &keys, const std::vector<uint64_t> &values) {
     std::vector<uint64_t> refs = keys;
     refs.insert(refs.end(), values.begin(), values.end());
-    std::string object = Marker(0xD0, keys.size());
+    std::string object = Marker(0xD0, keys.size(), countBytes_);
     for (uint64_t ref : refs) object += BigEndian(ref, refSize_);
     objects_.push_back(object);
   }
-  void Ascii(const std::string &text) { objects_.push_back(Marker(0x50, text.size()) + text); }
+  void Ascii(const std::string &text) { objects_.push_back(Marker(0x50, text.size(), countBytes_) + text); }
   void Utf16(const std::u16string &text) {
-    std::string object = Marker(0x60, text.size());
+    std::string object = Marker(0x60, text.size(), countBytes_);
     for (char16_t unit : text) object += BigEndian(unit, 2);
     objects_.push_back(object);
   }
@@ -63,7 +68,7 @@ class BinaryListBuilder {
   }
 
   std::string Bytes() const {
-    std::string out = "bplist00";
+    std::string out = header_;
     std::vector<uint64_t> offsets;
     for (const std::string &object : objects_) {
       offsets.push_back(out.size());
@@ -84,18 +89,26 @@ class BinaryListBuilder {
     for (unsigned i = 0; i < size; ++i) bytes[size - 1 - i] = char(value >> (8 * i));
     return bytes;
   }
-  // A type marker with its count: in the low half, or as an integer after it.
-  static std::string Marker(unsigned type, uint64_t count) {
-    if (count < 15) return std::string(1, char(type | count));
-    return std::string(1, char(type | 0xF)) + "\x13" + BigEndian(count, 8);
+  // A type marker with its count: in the low half, or as an integer after it
+  // (of 8 bytes, or of `countBytes` when set).
+  static std::string Marker(unsigned type, uint64_t count, unsigned countBytes) {
+    if (count < 15 && countBytes == 0) return std::string(1, char(type | count));
+    const unsigned bytes = countBytes == 0 ? 8 : countBytes;
+    unsigned width = 0;
+    while ((1u << width) < bytes) ++width;
+    const std::string number =
+        bytes > 8 ? std::string(bytes - 8, '\0') + BigEndian(count, 8) : BigEndian(count, bytes);
+    return std::string(1, char(type | 0xF)) + char(0x10 | width) + number;
   }
   void Container(unsigned type, const std::vector<uint64_t> &refs) {
-    std::string object = Marker(type, refs.size());
+    std::string object = Marker(type, refs.size(), countBytes_);
     for (uint64_t ref : refs) object += BigEndian(ref, refSize_);
     objects_.push_back(object);
   }
 
   unsigned refSize_;
+  unsigned countBytes_ = 0;
+  std::string header_ = "bplist00";
   std::vector<std::string> objects_;
 };
 

@@ -5,8 +5,10 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bundle_test_support.h"
 #include "plist_test_support.h"
@@ -60,7 +62,13 @@ std::vector<DateCase> DateCases() {
       {"Xml2100", XmlWith("<date>2100-01-01T00:00:00Z</date>"), 3124137600.0},
       {"XmlYearOne", XmlWith("<date>0001-01-01T00:00:00Z</date>"), -63113904000.0},
       {"XmlYear9999", XmlWith("<date>9999-12-31T23:59:59Z</date>"), 252423993599.0},
-      {"XmlBadMonth", XmlWith("<date>2001-13-01T00:00:00Z</date>"), std::nullopt},
+      // Fields out of range are not refused: they add on, as the framework's
+      // calendar arithmetic does (month 13 is the next January).
+      {"XmlMonthThirteen", XmlWith("<date>2001-13-01T00:00:00Z</date>"), 31536000.0},
+      {"XmlDayZeroHour24", XmlWith("<date>2001-01-00T24:00:00Z</date>"), 0.0},
+      {"XmlNegativeYear", XmlWith("<date>-0001-01-01T00:00:00Z</date>"), -63177062400.0},
+      {"XmlBlankBeforeTheClose", XmlWith("<date>2001-01-01T00:00:00Z </date>"), std::nullopt},
+      {"XmlShortField", XmlWith("<date>2001-1-01T00:00:00Z</date>"), std::nullopt},
       {"XmlNotADate", XmlWith("<date>yesterday</date>"), std::nullopt},
       {"Binary1900", BinaryDate(-3187296000.0), -3187296000.0},
       {"Binary2100", BinaryDate(3124137600.0), 3124137600.0},
@@ -87,7 +95,10 @@ struct IntegerCase {
 
 const IntegerCase kIntegers[] = {
     {"Plain", "42", 42},
-    {"Blanks", " 42\n", 42},
+    {"LeadingBlanks", " \t\n42", 42},
+    {"BlanksAfterTheSign", "- 42", -42},
+    // Nothing but digits may stand before the close tag, not even a blank.
+    {"TrailingBlank", "42\n", std::nullopt},
     {"Plus", "+7", 7},
     {"Hexadecimal", "0x1F", 31},
     {"Zero", "0", 0},
@@ -98,7 +109,11 @@ const IntegerCase kIntegers[] = {
     {"PastUnsigned", "18446744073709551616", std::nullopt},
     {"FarPast", "999999999999999999999999999", std::nullopt},
     {"BelowSigned", "-9223372036854775809", std::nullopt},
-    {"LeadingZero", "010", std::nullopt},
+    // Leading zeros are decimal zeros (libplist read octal, the framework does not).
+    {"LeadingZero", "010", 10},
+    {"OnlyZeros", "000", 0},
+    {"HexWithoutDigits", "0x", std::nullopt},
+    {"HexDigitInDecimal", "1f", std::nullopt},
     {"Empty", "", std::nullopt},
     {"TrailingText", "12abc", std::nullopt},
 };
@@ -124,6 +139,159 @@ TEST_P(IntegerTest, KeptExactlyOrTheListIsBroken) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Xml, IntegerTest, ::testing::ValuesIn(kIntegers),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A value as text for the tables below: "s:" string, "n:" number, "d:" data
+// (hex), "t:" date (seconds), "b:" boolean, "null", "set:" count, "none".
+std::string Describe(CFTypeRef value) {
+  if (value == nullptr) return "none";
+  const CFTypeID type = CFGetTypeID(value);
+  if (type == CFStringGetTypeID()) return "s:" + TextOf(value).value_or("?");
+  if (type == CFNumberGetTypeID()) {
+    double number = 0;
+    CFNumberGetValue(static_cast<CFNumberRef>(value), kCFNumberFloat64Type, &number);
+    char text[64];
+    std::snprintf(text, sizeof text, "n:%.17g", number);
+    return text;
+  }
+  if (type == CFDataGetTypeID()) {
+    std::string hex = "d:";
+    const CFIndex length = CFDataGetLength(static_cast<CFDataRef>(value));
+    for (CFIndex i = 0; i < length; ++i) {
+      char byte[3];
+      std::snprintf(byte, sizeof byte, "%02x", CFDataGetBytePtr(static_cast<CFDataRef>(value))[i]);
+      hex += byte;
+    }
+    return hex;
+  }
+  if (type == CFDateGetTypeID()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "t:%.17g", CFDateGetAbsoluteTime(static_cast<CFDateRef>(value)));
+    return text;
+  }
+  if (type == CFBooleanGetTypeID()) return value == kCFBooleanTrue ? "b:true" : "b:false";
+  if (type == CFNullGetTypeID()) return "null";
+  if (type == CFSetGetTypeID()) return "set:" + std::to_string(CFSetGetCount(static_cast<CFSetRef>(value)));
+  return "other";
+}
+
+struct ElementCase {
+  const char *name;
+  const char *element;
+  const char *value;  // Describe() of `v`; "broken": the list is (no keys at all)
+};
+
+// Markup inside a value: only CDATA, and only in strings and reals; a
+// comment anywhere inside a value breaks the list (libplist joined the text
+// around it). Reals and data as the framework reads them.
+const ElementCase kElements[] = {
+    {"CommentInInteger", "<integer>0<!---->10</integer>", "broken"},
+    {"CommentBeforeHugeInteger", "<integer>1<!---->99999999999999999999</integer>", "broken"},
+    {"CdataInInteger", "<integer>1<![CDATA[2]]></integer>", "broken"},
+    {"CommentAndJunkInDate", "<date>2001-01-01T00:00:00Z<!-- c -->junk</date>", "broken"},
+    {"CommentInString", "<string>a<!-- c -->b</string>", "broken"},
+    {"CdataInString", "<string>a<![CDATA[<&>]]>b</string>", "s:a<&>b"},
+    {"EntitiesInString", "<string>&lt;&gt;&amp;&apos;&quot;&#65;&#x42;&#x1F600;</string>",
+     "s:<>&'\"AB\U0001F600"},
+    {"UnknownEntity", "<string>&nbsp;</string>", "broken"},
+    {"CdataInReal", "<real>1<![CDATA[.5]]></real>", "n:1.5"},
+    {"CommentInReal", "<real>1<!-- c -->.5</real>", "broken"},
+    {"RealWithLeadingBlank", "<real> 2.5</real>", "n:2.5"},
+    {"RealWithTrailingBlank", "<real>2.5 </real>", "broken"},
+    {"RealExponent", "<real>-1e3</real>", "n:-1000"},
+    {"RealInfinity", "<real>-INF</real>", "n:-inf"},
+    {"RealGarbage", "<real>garbage</real>", "broken"},
+    {"RealHexadecimal", "<real>0x10</real>", "broken"},
+    {"Data", "<data>AAEC\n Aw==</data>", "d:00010203"},
+    {"DataSkipsOtherAscii", "<data>AA!EC.Aw==</data>", "d:00010203"},
+    {"CommentInData", "<data>AAEC<!-- c -->Aw==</data>", "broken"},
+    {"DataNotAscii",
+     "<data>AA\xC3\xA9"
+     "C</data>",
+     "broken"},
+    {"TrueWithContent", "<true>x</true>", "broken"},
+    {"FalseClosed", "<false></false>", "b:false"},
+    {"ArrayAttribute", "<array a=\"1\"><string>x</string></array>", "other"},
+    {"UidIsLeftOut", "<dict><key>CF$UID</key><integer>3</integer></dict>", "none"},
+    {"UnknownTag", "<thing/>", "broken"},
+};
+
+class XmlElementTest : public ::testing::TestWithParam<ElementCase> {};
+
+TEST_P(XmlElementTest, ReadAsTheFrameworkReadsIt) {
+  TempTree tree;
+  tree.Write("B.bundle/Info.plist", XmlWith(GetParam().element));
+  Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("B.bundle")));
+  ASSERT_TRUE(bundle);
+  CFDictionaryRef info = CFBundleGetInfoDictionary(bundle.get());
+  const std::string seen =
+      CFDictionaryGetCount(info) == 0 ? "broken" : Describe(CFDictionaryGetValue(info, CFSTR("v")));
+  EXPECT_EQ(seen, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xml, XmlElementTest, ::testing::ValuesIn(kElements),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct BinaryCase {
+  const char *name;
+  std::string object;  // the value of `v`, one object
+  const char *value;
+};
+
+std::string Be(uint64_t value, unsigned bytes) {
+  std::string out(bytes, '\0');
+  for (unsigned i = 0; i < bytes && i < 8; ++i) out[bytes - 1 - i] = char(value >> (8 * i));
+  return out;
+}
+
+// { v = <object> } with the object's bytes as given.
+std::string BinaryWith(const std::string &object) {
+  std::string out = std::string("bplist00\xD1\x01\x02\x51v", 13);
+  const uint64_t third = out.size();
+  out += object;
+  const uint64_t table = out.size();
+  out += Be(8, 1) + Be(11, 1) + Be(third, 1);
+  out += std::string(6, '\0') + '\x01' + '\x01' + Be(3, 8) + Be(0, 8) + Be(table, 8);
+  return out;
+}
+
+// Scalars of the binary form as the framework reads them.
+std::vector<BinaryCase> BinaryCases() {
+  return {
+      {"OneByteUnsigned", "\x10\xFF", "n:255"},
+      {"EightBytesSigned", "\x13" + Be(uint64_t(-2), 8), "n:-2"},
+      {"SixteenBytesLast64", "\x14" + Be(1, 8) + Be(7, 8), "n:7"},
+      {"ThirtyTwoBytesRefused", "\x15" + Be(0, 32), "broken"},
+      {"Float32", "\x22" + Be(0x3FC00000, 4), "n:1.5"},
+      {"Float64", "\x23" + Be(0x3FF8000000000000, 8), "n:1.5"},
+      {"RealOfSixteenBytes", "\x24" + Be(0, 16), "broken"},
+      {"Null", std::string("\x00", 1), "null"},
+      {"Fill", "\x0F", "broken"},
+      {"True", "\x09", "b:true"},
+      {"AsciiNotAscii", "\x52\x41\xE9", "broken"},
+      {"Utf8MarkerUnknown", "\x72\x41\x42", "broken"},
+      {"Data", std::string("\x42\x00\xFF", 3), "d:00ff"},
+      {"Uid", "\x80\x05", "none"},
+      {"UidPast32Bits", "\x84" + Be(uint64_t(1) << 32, 5), "broken"},
+      {"OrderedSetUnknown", "\xB0", "broken"},
+      {"EmptySet", "\xC0", "set:0"},
+  };
+}
+
+class BinaryScalarTest : public ::testing::TestWithParam<BinaryCase> {};
+
+TEST_P(BinaryScalarTest, ReadAsTheFrameworkReadsIt) {
+  TempTree tree;
+  tree.Write("B.bundle/Info.plist", BinaryWith(GetParam().object));
+  Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("B.bundle")));
+  ASSERT_TRUE(bundle);
+  CFDictionaryRef info = CFBundleGetInfoDictionary(bundle.get());
+  const std::string seen =
+      CFDictionaryGetCount(info) == 0 ? "broken" : Describe(CFDictionaryGetValue(info, CFSTR("v")));
+  EXPECT_EQ(seen, GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Binary, BinaryScalarTest, ::testing::ValuesIn(BinaryCases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // `text` (ASCII) as UTF-32 with a mark, in either order.

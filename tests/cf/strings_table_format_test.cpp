@@ -53,6 +53,8 @@ const FormatCase kFormats[] = {
     {"UnicodeEscapeWithoutDigits", R"("u" = "a\Ux";)", "u", std::string("a\0x", 3)},
     {"OctalEscapeIsNextStep", R"("o" = "\101\102\351\7";)", "o", "ABØ\x07"},
     {"OctalEscapeWrapsAt256", R"("o" = "\501";)", "o", "A"},
+    // 0xFE and 0xFF have no NeXTSTEP character: U+0000.
+    {"OctalEscapeOfNoCharacter", R"("o" = "a\376b\377";)", "o", std::string("a\0b\0", 4)},
     {"ControlEscapes", R"("c" = "\a\b\f\v";)", "c", "\a\b\f\v"},
     {"EscapedLineEnd", "\"c\" = \"a\\\nb\";", "c", "a\nb"},
     {"EscapeInKey", R"("a\"b" = "x";)", "a\"b", "x"},
@@ -67,6 +69,10 @@ const FormatCase kFormats[] = {
     {"PairAfterArrayValue", "\"a\" = (\"x\", y); \"b\" = \"2\";", "b", "2"},
     {"PairAfterDictionaryValue", "\"a\" = { x = y; }; \"b\" = \"2\";", "b", "2"},
     {"PairAfterDataValue", "\"a\" = <0fab>; \"b\" = \"2\";", "b", "2"},
+    {"BlanksInsideData", "\"a\" = < 0f\tab\n>; \"b\" = \"2\";", "b", "2"},
+    // Between the digits of data only blanks may stand, no comment.
+    {"CommentInsideDataIsAnError", "\"a\" = <0a /* c */ 1b>; \"b\" = \"2\";", "b", "b"},
+    {"LineCommentInsideDataIsAnError", "\"a\" = <0a // c\n 1b>; \"b\" = \"2\";", "b", "b"},
     {"Utf8Text", "\"k\" = \"Grüße, 世界\";", "k", "Grüße, 世界"},
     {"Utf8WithMark", "\xEF\xBB\xBF\"k\" = \"v\";", "k", "v"},
     {"Utf16LittleEndian", bundle_test::Utf16Bytes("\"k\" = \"Grüße\";", false), "k", "Grüße"},

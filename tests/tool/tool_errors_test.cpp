@@ -1,8 +1,11 @@
 // kqz-host's failures: exit code, the one line on standard error, nothing on
 // standard output, and no crash.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "tool_runner.h"
 
@@ -94,6 +97,29 @@ TEST(Tool, HelpAndVersionSucceedOnStandardOutput) {
   const testrun::Outcome version = RunTool({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.out.rfind("kqz-host ", 0), 0u) << version.out;
+}
+
+}  // namespace
+}  // namespace tooltest
+
+namespace tooltest {
+namespace {
+
+// A broken info file does not look like none: why it was not read is on
+// standard error, and the bundle is still inspected.
+TEST(Tool, ABrokenInfoFileIsReportedOnStandardError) {
+  std::string folder = (std::filesystem::path(testing::TempDir()) / "kqz-broken-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::filesystem::path root = std::filesystem::path(folder) / "Broken.app";
+  std::filesystem::create_directories(root / "Contents");
+  std::ofstream(root / "Contents" / "Info.plist") << "<plist><dict><key>k</key></dict></plist>";
+  const testrun::Outcome run = RunTool({"inspect", root.string(), "--json"});
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find((root / "Contents" / "Info.plist").string() +
+                         ": not read as a property list: a key without its value on line 1"),
+            std::string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Reading a bundle's info file: which file, the macOS keys, the two keys
 // added to it.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,8 +15,9 @@
 namespace cfstandin::bundle {
 namespace {
 
-// Information files are small; anything larger is not read.
-constexpr size_t kMaxInfoBytes = 16u << 20;
+// An info file of any size that fits in memory is read: the readers' depth
+// and expansion bounds stop the hostile forms.
+constexpr size_t kMaxInfoBytes = size_t(PTRDIFF_MAX) / 2;
 constexpr const char *kPlatformInfoFile = "Info-macos.plist";
 constexpr const char *kInfoFile = "Info.plist";
 constexpr std::u16string_view kPlatformSuffix = u"macos";
@@ -94,7 +97,10 @@ CFMutableDictionaryRef ReadInfoDictionary(const std::string &root, Layout layout
   }
   std::string infoPath;
   std::optional<std::string> bytes = InfoFileBytes(folder, &infoPath);
-  Owned<CFTypeRef> rootObject(bytes ? ReadPropertyList(*bytes) : nullptr);
+  ReadFailure why;
+  Owned<CFTypeRef> rootObject(bytes ? ReadPropertyList(*bytes, &why) : nullptr);
+  if (bytes && (!rootObject || CFGetTypeID(rootObject.get()) != CFDictionaryGetTypeID()))
+    LogUnreadList(infoPath, rootObject ? "the root is not a dictionary" : why);
   if (!rootObject || CFGetTypeID(rootObject.get()) != CFDictionaryGetTypeID()) return NewMutableDictionary();
   // The reader's dictionaries are mutable and this one is ours alone: no copy.
   CFMutableDictionaryRef info = static_cast<CFMutableDictionaryRef>(const_cast<void *>(rootObject.release()));

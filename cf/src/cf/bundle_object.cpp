@@ -3,26 +3,34 @@
 #include "bundle_object.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 #include "bundle_files.h"
 #include "bundle_registry.h"
 #include "bundle_resources.h"
 #include "file_paths.h"
 #include "localization.h"
+#include "plist_reader.h"
 #include "strings_table.h"
 
 namespace cfstandin::bundle {
 namespace {
 
-// String tables are small; anything larger is not read.
-constexpr size_t kMaxTableBytes = 16u << 20;
+// A table of any size that fits in memory is read: the readers' depth and
+// expansion bounds stop the hostile forms.
+constexpr size_t kMaxTableBytes = size_t(PTRDIFF_MAX) / 2;
 constexpr const char *kBaseLocalization = "Base";
 constexpr const char *kLprojSuffix = ".lproj";
 
 CFDictionaryRef ReadTable(const std::optional<std::string> &path) {
   if (!path) return nullptr;
   std::optional<std::string> bytes = ReadSmallFile(*path, kMaxTableBytes);
-  return bytes ? ParseStringsTable(*bytes) : nullptr;
+  if (!bytes) return nullptr;
+  ReadFailure why;
+  CFDictionaryRef table = ParseStringsTable(*bytes, &why);
+  if (table == nullptr) LogUnreadList(*path, why);
+  return table;
 }
 
 // `<name>.strings` and `<name>.stringsdict`, each found as a resource on its

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "plist_check.h"
+#include "plist_bounds.h"
 #include "runtime.h"
 
 namespace cfstandin::bundle {
@@ -22,7 +22,7 @@ constexpr char16_t kNextStepUpper[128] = {
     0x02DB, 0x02C7, 0x2014, 0x00B1, 0x00BC, 0x00BD, 0x00BE, 0x00E0, 0x00E1, 0x00E2, 0x00E3, 0x00E4, 0x00E5,
     0x00E7, 0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x00EC, 0x00C6, 0x00ED, 0x00AA, 0x00EE, 0x00EF, 0x00F0, 0x00F1,
     0x0141, 0x00D8, 0x0152, 0x00BA, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00E6, 0x00F9, 0x00FA, 0x00FB,
-    0x0131, 0x00FC, 0x00FD, 0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x00FF, 0xFFFD, 0xFFFD,
+    0x0131, 0x00FC, 0x00FD, 0x0142, 0x00F8, 0x0153, 0x00DF, 0x00FE, 0x00FF, 0x0000, 0x0000,
 };
 
 bool IsBareUnit(char16_t c) {
@@ -31,6 +31,11 @@ bool IsBareUnit(char16_t c) {
 }
 
 bool IsSpace(char16_t c) { return (c >= 0x09 && c <= 0x0D) || c == u' ' || c == 0x2028 || c == 0x2029; }
+
+// Between the digit pairs of <data>, as the framework allows.
+bool IsDataBlank(char16_t c) {
+  return c == u' ' || c == u'\n' || c == u'\t' || c == u'\r' || c == 0x2028 || c == 0x2029;
+}
 
 bool IsLineEnd(char16_t c) { return c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029; }
 
@@ -49,6 +54,14 @@ CFMutableDictionaryRef NewDictionary() {
 class Parser {
  public:
   explicit Parser(const std::u16string &text) : text_(text) {}
+
+  // The line where reading stopped, for the log.
+  size_t Line() const {
+    size_t line = 1;
+    for (size_t i = 0; i < pos_ && i < text_.size(); ++i)
+      line += IsLineEnd(text_[i]) && !(text_[i] == u'\n' && i > 0 && text_[i - 1] == u'\r');
+    return line;
+  }
 
   CFTypeRef ParseRoot() {
     SkipFiller();
@@ -146,12 +159,12 @@ class Parser {
     return array.release();
   }
 
-  // <hex digits>, blanks allowed between pairs.
+  // <hex digits>, blanks (not comments) allowed between pairs.
   CFTypeRef ParseData() {
     ++pos_;
     std::vector<UInt8> bytes;
     for (;;) {
-      SkipFiller();
+      while (IsDataBlank(Peek())) ++pos_;
       if (Take(u'>')) break;
       const int high = HexValue(Peek());
       const int low = HexValue(Peek(1));
@@ -235,9 +248,13 @@ char16_t NextStepCharacter(unsigned byte) {
   return byte < 0x80 ? char16_t(byte) : kNextStepUpper[(byte - 0x80) & 0x7F];
 }
 
-CFTypeRef ParseOpenStepText(const std::u16string &text) {
+CFTypeRef ParseOpenStepText(const std::u16string &text, ReadFailure *why) {
   UncountedScope quiet;
-  return Parser(text).ParseRoot();
+  Parser parser(text);
+  CFTypeRef root = parser.ParseRoot();
+  if (root == nullptr && why != nullptr)
+    *why = "old-style plist: syntax error on line " + std::to_string(parser.Line());
+  return root;
 }
 
 }  // namespace cfstandin::bundle

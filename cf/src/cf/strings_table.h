@@ -7,12 +7,16 @@
 
 #include <string_view>
 
+#include "plist_bounds.h"
+
 namespace cfstandin::bundle {
 
 // The table (+1), or null when the bytes are not one (a syntax error, an
 // unknown encoding, a root that is not a dictionary). Values keep their type;
 // callers that promise a string check it.
 CFDictionaryRef ParseStringsTable(std::string_view bytes);
+// The same, with the reason a table is refused put in `why`.
+CFDictionaryRef ParseStringsTable(std::string_view bytes, ReadFailure *why);
 
 }  // namespace cfstandin::bundle
 
