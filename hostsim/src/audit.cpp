@@ -19,61 +19,40 @@ const void *WrappedRef(const ObjectInfo *info) {
 }  // namespace
 
 long Core::WrappersHolding(const void *ref) const {
-  std::lock_guard<std::mutex> lock(objectsMutex_);
   long n = 0;
-  for (const void *object : liveObjects_) {
-    if (WrappedRef(reinterpret_cast<const ObjectHeader *>(object)->info) == ref) ++n;
-  }
+  objects.ForEach([&](const ObjectInfo &info) {
+    if (WrappedRef(&info) == ref) ++n;
+  });
   return n;
 }
 
 void Core::Watch(const void *ref, std::string label) {
   const long wrappers = WrappersHolding(ref);
   const long count = CFGetRetainCount(ref);
-  std::lock_guard<std::mutex> lock(watchMutex_);
-  watches_[ref] = {std::move(label), count, wrappers};
-}
-
-void Core::Unwatch(const void *ref) {
-  std::lock_guard<std::mutex> lock(watchMutex_);
-  watches_.erase(ref);
+  watches.Set(ref, {std::move(label), count, wrappers});
 }
 
 Audit Core::MakeAudit() const {
   Audit audit;
-  {
-    std::lock_guard<std::mutex> lock(objectsMutex_);
-    for (const void *object : liveObjects_) {
-      const ObjectInfo *info = reinterpret_cast<const ObjectHeader *>(object)->info;
-      ObjectLeak leak{const_cast<REALobject>(static_cast<const REALobjectStruct *>(object)),
-                      info->chain.back()->copy.name, info->locks.plugin(), info->locks.hostCode()};
-      if (leak.pluginLocks > 0) audit.objectsLockedByPlugin.push_back(leak);
-      if (leak.hostLocks > 0) audit.objectsHeldByHostCode.push_back(leak);
-    }
-  }
-  {
-    std::lock_guard<std::mutex> lock(stringsMutex_);
-    for (const void *s : liveStrings_) {
-      const auto *hs = reinterpret_cast<const HostString *>(s);
-      StringLeak leak{const_cast<REALstring>(static_cast<const REALstringStruct *>(s)),
-                      hs->data.substr(0, hs->length), hs->encoding.load(), hs->locks.plugin(),
-                      hs->locks.hostCode()};
-      if (leak.pluginLocks > 0) audit.stringsLockedByPlugin.push_back(leak);
-      if (leak.hostLocks > 0) audit.stringsHeldByHostCode.push_back(leak);
-    }
-  }
-  std::map<const void *, Watched> watches;
-  {
-    std::lock_guard<std::mutex> lock(watchMutex_);
-    watches = watches_;
-  }
-  for (const auto &[ref, watch] : watches) {
+  objects.ForEach([&](const ObjectInfo &info) {
+    ObjectLeak leak{reinterpret_cast<REALobject>(info.header), info.chain.back()->copy.name,
+                    info.locks.plugin(), info.locks.hostCode()};
+    if (leak.pluginLocks > 0) audit.objectsLockedByPlugin.push_back(leak);
+    if (leak.hostLocks > 0) audit.objectsHeldByHostCode.push_back(leak);
+  });
+  strings.ForEach([&](const HostString &hs) {
+    StringLeak leak{reinterpret_cast<REALstring>(const_cast<HostString *>(&hs)), hs.bytes(),
+                    hs.encoding.load(), hs.locks.plugin(), hs.locks.hostCode()};
+    if (leak.pluginLocks > 0) audit.stringsLockedByPlugin.push_back(leak);
+    if (leak.hostLocks > 0) audit.stringsHeldByHostCode.push_back(leak);
+  });
+  for (const auto &[ref, watch] : watches.Snapshot()) {
     long expected = watch.baseline + (WrappersHolding(ref) - watch.wrappersAtWatch);
     long actual = CFGetRetainCount(ref);
     if (actual != expected) audit.retainChanges.push_back({ref, watch.label, expected, actual});
   }
   audit.faults = logs.Faults();
-  audit.registrationErrors = RegistrationErrors();
+  audit.registrationErrors = registry.Read([](const Registry::State &state) { return state.errors; });
   audit.cfLiveObjectDelta = CFStandInLiveObjectCount() - cfLiveAtStart_;
   return audit;
 }

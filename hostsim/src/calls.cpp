@@ -42,7 +42,7 @@ bool Core::ArgMatches(const Arg &arg, const Parameter &param) const {
     case TypeKind::Object: {
       if (arg.kind() == Arg::Kind::Nil) return arg.nilClass().empty() || SameName(arg.nilClass(), param.type);
       if (arg.kind() != Arg::Kind::Object) return false;
-      const ObjectInfo *info = InfoOf(arg.objectHandle());
+      const ObjectInfo *info = objects.InfoOf(arg.objectHandle());
       return info && IsA(info, param.type);
     }
     case TypeKind::None:
@@ -157,27 +157,27 @@ CallResult Core::Choose(const std::vector<Member> &candidates, std::string_view 
 CallResult Core::CallShared(std::string_view className, std::string_view method,
                             const std::vector<Arg> &args) {
   std::vector<Member> candidates;
-  {
-    std::lock_guard<std::mutex> lock(registryMutex_);
-    const ClassEntry *entry = FindClass(className);
-    if (!entry) return Error("no class named " + std::string(className));
+  const bool known = registry.Read([&](const Registry::State &state) {
+    const ClassEntry *entry = state.FindClass(className);
+    if (!entry) return false;
     for (int depth = 0; entry && depth < 64; ++depth) {
       for (const MethodCopy &m : entry->copy.sharedMethods) {
         if (MethodNamed(m, method)) candidates.push_back(MemberOf(m, 0));
       }
       if (!candidates.empty() || entry->copy.superName.empty()) break;
-      entry = FindClass(entry->copy.superName);
+      entry = state.FindClass(entry->copy.superName);
     }
-  }
+    return true;
+  });
+  if (!known) return Error("no class named " + std::string(className));
   return Choose(candidates, method, nullptr, args);
 }
 
 CallResult Core::CallMethod(REALobject self, std::string_view method, const std::vector<Arg> &args) {
-  ObjectInfo *info = InfoOf(self);
+  ObjectInfo *info = objects.InfoOf(self);
   if (!info) return Error("not a live object: " + HandleText(self));
   std::vector<Member> candidates;
-  {
-    std::lock_guard<std::mutex> lock(registryMutex_);
+  registry.Read([&](const Registry::State &state) {
     // The class chain first, most derived class first; a match there hides extensions.
     for (auto it = info->chain.rbegin(); it != info->chain.rend() && candidates.empty(); ++it) {
       for (const MethodCopy &m : (*it)->copy.methods) {
@@ -186,13 +186,13 @@ CallResult Core::CallMethod(REALobject self, std::string_view method, const std:
     }
     for (auto it = info->chain.rbegin(); it != info->chain.rend() && candidates.empty(); ++it) {
       const std::string &cls = (*it)->copy.name;
-      for (const ClassCopy &ext : extensions_) {
+      for (const ClassCopy &ext : state.extensions) {
         if (!SameName(ext.name, cls)) continue;
         for (const MethodCopy &m : ext.methods) {
           if (MethodNamed(m, method)) candidates.push_back(MemberOf(m, 0));
         }
       }
-      for (const ModuleCopy &module : modules_) {
+      for (const ModuleCopy &module : state.modules) {
         for (const MethodCopy &m : module.methods) {
           if (MethodNamed(m, method) && m.parsed.declaration.extends &&
               SameName(m.parsed.declaration.extendedClass, cls)) {
@@ -201,7 +201,7 @@ CallResult Core::CallMethod(REALobject self, std::string_view method, const std:
         }
       }
     }
-  }
+  });
   return Choose(candidates, method, self, args);
 }
 
@@ -213,29 +213,27 @@ CallResult Core::CallGlobal(std::string_view name, const std::vector<Arg> &args)
     member = name.substr(dot + 1);
   }
   std::vector<Member> candidates;
-  {
-    std::lock_guard<std::mutex> lock(registryMutex_);
+  registry.Read([&](const Registry::State &state) {
     if (moduleName.empty()) {
-      for (const MethodCopy &m : globalMethods_) {
+      for (const MethodCopy &m : state.globalMethods) {
         if (MethodNamed(m, member)) candidates.push_back(MemberOf(m, 0));
       }
     }
-    for (const ModuleCopy &module : modules_) {
+    for (const ModuleCopy &module : state.modules) {
       if (!moduleName.empty() && !SameName(module.name, moduleName)) continue;
       for (const MethodCopy &m : module.methods) {
         if (MethodNamed(m, member) && !m.parsed.declaration.extends) candidates.push_back(MemberOf(m, 0));
       }
     }
-  }
+  });
   return Choose(candidates, member, nullptr, args);
 }
 
 CallResult Core::AccessProperty(std::string_view moduleName, std::string_view property, const Arg *value) {
   const PropertyCopy *found = nullptr;
   std::string where;
-  {
-    std::lock_guard<std::mutex> lock(registryMutex_);
-    for (const ModuleCopy &module : modules_) {
+  registry.Read([&](const Registry::State &state) {
+    for (const ModuleCopy &module : state.modules) {
       if (!moduleName.empty() && !SameName(module.name, moduleName)) continue;
       for (const PropertyCopy &p : module.properties) {
         if (SameName(p.name, property)) {
@@ -246,7 +244,7 @@ CallResult Core::AccessProperty(std::string_view moduleName, std::string_view pr
       }
       if (found) break;
     }
-  }
+  });
   if (!found) return Error("no module property " + std::string(moduleName) + "." + std::string(property));
   Declaration d;
   d.name = found->name;
@@ -267,16 +265,15 @@ Object Core::NewObjectForHostCode(std::string_view className) {
   REALobject object = NewInstance(className, nullptr, true);
   if (!object) return Object();
   Object held(weak_from_this(), object);
-  ObjectInfo *info = InfoOf(object);
+  ObjectInfo *info = objects.InfoOf(object);
   const MethodCopy *constructor = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(registryMutex_);
+  registry.Read([&](const Registry::State &) {
     for (auto it = info->chain.rbegin(); it != info->chain.rend() && !constructor; ++it) {
       for (const MethodCopy &m : (*it)->copy.methods) {
         if (MethodNamed(m, "Constructor") && m.parsed.declaration.parameters.empty()) constructor = &m;
       }
     }
-  }
+  });
   if (constructor) {
     InvokeFunction(constructor->function, constructor->parsed.declaration, 0, object, {},
                    constructor->declaration);

@@ -16,13 +16,13 @@ void String::Drop(detail::Core &core, REALstring handle) {
 
 std::string String::bytes() const {
   auto core = lockCore();
-  detail::HostString *hs = core ? core->StringOf(get()) : nullptr;
-  return hs ? hs->data.substr(0, hs->length) : std::string();
+  detail::HostString *hs = core ? core->strings.Find(get()) : nullptr;
+  return hs ? hs->bytes() : std::string();
 }
 
 uint32_t String::encoding() const {
   auto core = lockCore();
-  detail::HostString *hs = core ? core->StringOf(get()) : nullptr;
+  detail::HostString *hs = core ? core->strings.Find(get()) : nullptr;
   return hs ? hs->encoding.load() : 0;
 }
 

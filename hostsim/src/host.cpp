@@ -1,5 +1,6 @@
-// The public Host: a thin layer over the core that makes the host current for
-// every call that may enter plug-in code.
+// The public Host: makes the host current for every call that may enter
+// plug-in code and asks the core; a question one table answers alone goes
+// straight to that table.
 #include "hostsim/host.h"
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -11,6 +12,7 @@ namespace hostsim {
 
 using detail::Core;
 using detail::Enter;
+using detail::Registry;
 
 Host::Host(HostConfig config) : core_(std::make_shared<Core>(std::move(config))) { core_->Start(); }
 
@@ -22,7 +24,7 @@ Host::~Host() {
 const HostConfig &Host::config() const { return core_->config; }
 
 void Host::setService(const std::string &service, ServiceBehaviour behaviour) {
-  core_->SetService(service, std::move(behaviour));
+  core_->services.Set(service, std::move(behaviour));
 }
 
 REALResolver Host::resolver() { return &detail::HostsimResolve; }
@@ -30,7 +32,7 @@ REALResolver Host::resolver() { return &detail::HostsimResolve; }
 namespace {
 
 LoadResult RunEntry(Core &core, REALPluginMainProc entry, LoadOptions options, LoadResult result) {
-  result.load = core.BeginLoad();
+  result.load = core.registry.BeginLoad();
   Enter enter(&core);
   try {
     entry(options.nullResolver ? nullptr : &detail::HostsimResolve);
@@ -78,17 +80,44 @@ int64_t Host::callCount(std::string_view service) const { return core_->logs.Cal
 
 void Host::clearLogs() { core_->logs.Clear(); }
 
-std::vector<Registration> Host::registrations() const { return core_->Registrations(); }
+std::vector<Registration> Host::registrations() const {
+  return core_->registry.Read([](const Registry::State &state) { return state.registrations; });
+}
 
-std::optional<int32_t> Host::pluginVersion() const { return core_->PluginVersion(); }
+std::optional<int32_t> Host::pluginVersion() const {
+  return core_->registry.Read([](const Registry::State &state) { return state.pluginVersion; });
+}
 
-std::vector<std::string> Host::registrationErrors() const { return core_->RegistrationErrors(); }
+std::vector<std::string> Host::registrationErrors() const {
+  return core_->registry.Read([](const Registry::State &state) { return state.errors; });
+}
 
-std::vector<ClassCopy> Host::siblingClasses() const { return core_->SiblingClasses(); }
+std::vector<ClassCopy> Host::siblingClasses() const {
+  return core_->registry.Read([](const Registry::State &state) {
+    std::vector<ClassCopy> out;
+    for (const detail::ClassEntry &c : state.classes) {
+      if (c.copy.sibling) out.push_back(c.copy);
+    }
+    return out;
+  });
+}
 
-std::optional<ClassCopy> Host::findClass(std::string_view name) const { return core_->ClassNamed(name); }
+std::optional<ClassCopy> Host::findClass(std::string_view name) const {
+  return core_->registry.Read([&](const Registry::State &state) -> std::optional<ClassCopy> {
+    const detail::ClassEntry *c = state.FindClass(name);
+    if (!c) return std::nullopt;
+    return c->copy;
+  });
+}
 
-std::optional<ModuleCopy> Host::findModule(std::string_view name) const { return core_->ModuleNamed(name); }
+std::optional<ModuleCopy> Host::findModule(std::string_view name) const {
+  return core_->registry.Read([&](const Registry::State &state) -> std::optional<ModuleCopy> {
+    for (const ModuleCopy &m : state.modules) {
+      if (SameName(m.name, name)) return m;
+    }
+    return std::nullopt;
+  });
+}
 
 Object Host::newObject(std::string_view className) {
   Enter enter(core_.get());
@@ -137,26 +166,32 @@ std::optional<std::string> Host::stringProperty(REALobject object, const std::st
 }
 
 std::optional<int64_t> Host::integerProperty(REALobject object, const std::string &name) const {
-  return core_->IntegerProperty(object, name);
+  detail::ObjectInfo *info = core_->objects.InfoOf(object);
+  if (!info) return std::nullopt;
+  return core_->objects.Edit(info, [&](const detail::ObjectInfo &read) -> std::optional<int64_t> {
+    auto it = read.properties.find(detail::Lower(name));
+    if (it == read.properties.end() || it->second.isString) return std::nullopt;
+    return it->second.integer;
+  });
 }
 
 std::string Host::className(REALobject object) const {
-  detail::ObjectInfo *info = core_->InfoOf(object);
+  detail::ObjectInfo *info = core_->objects.InfoOf(object);
   return info ? info->chain.back()->copy.name : std::string();
 }
 
 bool Host::isA(REALobject object, std::string_view className) const {
-  detail::ObjectInfo *info = core_->InfoOf(object);
-  return info && core_->IsA(info, className);
+  detail::ObjectInfo *info = core_->objects.InfoOf(object);
+  return info && detail::IsA(info, className);
 }
 
-bool Host::isLive(REALobject object) const { return core_->InfoOf(object) != nullptr; }
+bool Host::isLive(REALobject object) const { return core_->objects.InfoOf(object) != nullptr; }
 
 namespace {
 
 // The data of a live wrapper, or null.
 detail::CFObjectData *WrapperData(const Core &core, REALobject object) {
-  const detail::ObjectInfo *info = core.InfoOf(object);
+  const detail::ObjectInfo *info = core.objects.InfoOf(object);
   return info ? detail::WrapperDataOf(info) : nullptr;
 }
 
@@ -181,16 +216,16 @@ uint64_t Host::cfTag(REALobject object) const {
 }
 
 int64_t Host::lockCount(REALobject object) const {
-  detail::ObjectInfo *info = core_->InfoOf(object);
+  detail::ObjectInfo *info = core_->objects.InfoOf(object);
   return info ? info->locks.total() : 0;
 }
 
 int64_t Host::pluginLocks(REALobject object) const {
-  detail::ObjectInfo *info = core_->InfoOf(object);
+  detail::ObjectInfo *info = core_->objects.InfoOf(object);
   return info ? info->locks.plugin() : 0;
 }
 
-size_t Host::liveObjectCount() const { return core_->LiveObjectCount(); }
+size_t Host::liveObjectCount() const { return core_->objects.Count(); }
 
 String Host::newString(const std::string &bytes, uint32_t enc) {
   REALstring s = core_->NewString(bytes.data(), bytes.size(), enc);
@@ -198,21 +233,21 @@ String Host::newString(const std::string &bytes, uint32_t enc) {
 }
 
 std::string Host::stringBytes(REALstring s) const {
-  detail::HostString *hs = core_->StringOf(s);
-  return hs ? hs->data.substr(0, hs->length) : std::string();
+  detail::HostString *hs = core_->strings.Find(s);
+  return hs ? hs->bytes() : std::string();
 }
 
 uint32_t Host::stringEncoding(REALstring s) const {
-  detail::HostString *hs = core_->StringOf(s);
+  detail::HostString *hs = core_->strings.Find(s);
   return hs ? hs->encoding.load() : 0;
 }
 
 int64_t Host::stringLocks(REALstring s) const {
-  detail::HostString *hs = core_->StringOf(s);
+  detail::HostString *hs = core_->strings.Find(s);
   return hs ? hs->locks.total() : 0;
 }
 
-size_t Host::liveStringCount() const { return core_->LiveStringCount(); }
+size_t Host::liveStringCount() const { return core_->strings.Count(); }
 
 CallResult Host::callShared(std::string_view className, std::string_view method, std::vector<Arg> args) {
   return core_->CallShared(className, method, args);
@@ -238,7 +273,7 @@ void Host::watch(const void *ref, std::string label) {
   if (ref) core_->Watch(ref, std::move(label));
 }
 
-void Host::unwatch(const void *ref) { core_->Unwatch(ref); }
+void Host::unwatch(const void *ref) { core_->watches.Erase(ref); }
 
 std::vector<std::string> Host::faults() const { return core_->logs.Faults(); }
 

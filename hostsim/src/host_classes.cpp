@@ -35,7 +35,7 @@ void RegisterHostClasses(Core &core) {
     entry.copy.name = row.name;
     entry.copy.superName = row.superName;
     entry.hostKind = row.kind;
-    core.RegisterHostClass(std::move(entry));
+    core.registry.RegisterHostClass(std::move(entry));
   }
 }
 

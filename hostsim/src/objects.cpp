@@ -1,6 +1,7 @@
 // Host objects: the 48-byte header and the class chain's data, constructors
 // base first, destructors derived first, lock counts split between the plug-in
-// and host code, host-class properties, and raised exceptions.
+// and host code, host-class properties, and raised exceptions. The tables keep
+// them; this is what happens to them.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kMaxChainDepth = 64;
 constexpr size_t kDataAlignment = 8;
+
+enum class ChainFound { Whole, Missing, TooDeep };
 
 size_t AlignUp(size_t n, size_t a) { return (n + a - 1) / a * a; }
 
@@ -29,7 +32,7 @@ void RunInstanceProc(Core &core, REALinstanceProc proc, REALobject object, const
 
 // A live object for a service call, or null with the fault recorded.
 ObjectInfo *LiveObject(Core &core, REALobject object, const std::string &service) {
-  ObjectInfo *info = core.InfoOf(object);
+  ObjectInfo *info = core.objects.InfoOf(object);
   if (!info) core.Fault(service + ": not a live object " + HandleText(object));
   return info;
 }
@@ -50,65 +53,51 @@ void FinishDrop(Core &core, ObjectInfo *info, LockCount::Drop drop, const std::s
 
 }  // namespace
 
-ObjectInfo *Core::InfoOf(REALobject object) const {
-  if (!object) return nullptr;
-  std::lock_guard<std::mutex> lock(objectsMutex_);
-  if (!liveObjects_.count(object)) return nullptr;
-  return reinterpret_cast<ObjectHeader *>(object)->info;
-}
-
 // Stores `value` in a string property (made when `create`), taking the
 // property's own hold on it and giving up the one on the string it replaces.
 bool Core::StoreStringProperty(ObjectInfo *info, const std::string &name, REALstring value, bool create) {
   REALstring old = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(objectsMutex_);
-    auto it = info->properties.find(Lower(name));
-    if (it == info->properties.end()) {
+  const bool stored = objects.Edit(info, [&](ObjectInfo &edited) {
+    auto it = edited.properties.find(Lower(name));
+    if (it == edited.properties.end()) {
       if (!create) return false;
-      it = info->properties.emplace(Lower(name), PropertyValue{true, nullptr, 0}).first;
+      it = edited.properties.emplace(Lower(name), PropertyValue{true, nullptr, 0}).first;
     }
     if (!it->second.isString) return false;
-    if (value) StringOf(value)->locks.AddHostCode();
+    if (value) strings.Find(value)->locks.AddHostCode();
     old = std::exchange(it->second.string, value);
-  }
+    return true;
+  });
   if (old) UnlockString(old, true, "property release");
-  return true;
-}
-
-bool Core::IsA(const ObjectInfo *info, std::string_view className) const {
-  for (const ClassEntry *c : info->chain) {
-    if (SameName(c->copy.name, className)) return true;
-  }
-  return false;
+  return stored;
 }
 
 REALobject Core::NewInstance(std::string_view className, std::string *why, bool forHostCode) {
   auto info = std::make_unique<ObjectInfo>();
-  {
-    std::lock_guard<std::mutex> lock(registryMutex_);
-    const ClassEntry *entry = FindClass(className);
+  const ChainFound found = registry.Read([&](const Registry::State &state) {
+    const ClassEntry *entry = state.FindClass(className);
     if (!entry) {
       if (why) *why = "no class named " + std::string(className);
-      return nullptr;
+      return ChainFound::Missing;
     }
     for (int depth = 0; entry; ++depth) {
-      if (depth == kMaxChainDepth) {
-        Fault("class " + std::string(className) + ": superclass chain too deep or circular");
-        return nullptr;
-      }
+      if (depth == kMaxChainDepth) return ChainFound::TooDeep;
       info->chain.insert(info->chain.begin(), entry);
       const std::string &super = entry->copy.superName;
       if (super.empty()) break;
-      const ClassEntry *next = FindClass(super);
+      const ClassEntry *next = state.FindClass(super);
       if (!next) {
         // The sibling plug-in that would provide it is not loaded: no instance, as a host does.
         if (why) *why = "superclass " + super + " is not registered";
-        return nullptr;
+        return ChainFound::Missing;
       }
       entry = next;
     }
-  }
+    return ChainFound::Whole;
+  });
+  if (found == ChainFound::TooDeep)
+    Fault("class " + std::string(className) + ": superclass chain too deep or circular");
+  if (found != ChainFound::Whole) return nullptr;
   size_t offset = kREALObjectHeaderSize;
   for (const ClassEntry *c : info->chain) {
     offset = AlignUp(offset, kDataAlignment);
@@ -135,14 +124,11 @@ REALobject Core::NewInstance(std::string_view className, std::string *why, bool 
   const ClassEntry *most = raw->chain.back();
   if (most->hostKind == HostClassKind::Exception) {
     REALstring empty = NewString("", 0, encoding::kUTF8);
-    StringOf(empty)->locks.PluginToHostCode();  // the property holds it
+    strings.Find(empty)->locks.PluginToHostCode();  // the property holds it
     raw->properties["message"] = {true, empty, 0};
     raw->properties["errornumber"] = {false, nullptr, 0};
   }
-  {
-    std::lock_guard<std::mutex> lock(objectsMutex_);
-    liveObjects_.insert(object);
-  }
+  objects.Add(object);
   Enter enter(this);
   for (const ClassEntry *c : raw->chain) {
     if (c->copy.constructor) RunInstanceProc(*this, c->copy.constructor, object, "constructor", c->copy.name);
@@ -157,13 +143,7 @@ void Core::Destroy(ObjectInfo *info) {
     const ClassEntry *c = *it;
     if (c->copy.destructor) RunInstanceProc(*this, c->copy.destructor, object, "destructor", c->copy.name);
   }
-  std::map<std::string, PropertyValue> properties;
-  {
-    std::lock_guard<std::mutex> lock(objectsMutex_);
-    liveObjects_.erase(object);
-    properties.swap(info->properties);
-  }
-  for (auto &[name, value] : properties) {
+  for (auto &[name, value] : objects.Remove(object)) {
     if (value.isString && value.string) UnlockString(value.string, true, "property release");
   }
   std::free(info->header);
@@ -179,7 +159,7 @@ void Core::UnlockByPlugin(REALobject object) {
 }
 
 void Core::ReleaseByHostCode(REALobject object) {
-  ObjectInfo *info = InfoOf(object);
+  ObjectInfo *info = objects.InfoOf(object);
   if (!info) {
     if (object) Fault("host code released an object that is not live " + HandleText(object));
     return;
@@ -190,7 +170,7 @@ void Core::ReleaseByHostCode(REALobject object) {
 
 Object Core::HandOverObject(REALobject object, const char *what) {
   if (!object) return Object();
-  ObjectInfo *info = InfoOf(object);
+  ObjectInfo *info = objects.InfoOf(object);
   if (!info) {
     Fault(std::string(what) + " returned a handle that is not a live object " + HandleText(object));
     return Object();
@@ -203,7 +183,7 @@ Object Core::HandOverObject(REALobject object, const char *what) {
 }
 
 Object Core::HostObject(REALobject object) {
-  ObjectInfo *info = InfoOf(object);
+  ObjectInfo *info = objects.InfoOf(object);
   if (!info) return Object();
   info->locks.AddHostCode();
   return Object(weak_from_this(), object);
@@ -212,23 +192,29 @@ Object Core::HostObject(REALobject object) {
 bool Core::GetPropString(REALobject object, const char *name, REALstring *out) {
   ObjectInfo *info = LiveObject(*this, object, std::string("REALGetPropValueString(\"") + name + "\")");
   if (!info) return false;
-  std::string key = Lower(name);
-  {
-    std::lock_guard<std::mutex> lock(objectsMutex_);
-    auto it = info->properties.find(key);
-    if (it != info->properties.end()) {
-      if (!it->second.isString) return false;
-      if (it->second.string) StringOf(it->second.string)->locks.AddPlugin();
-      *out = it->second.string;
-      return true;
+  enum class Found { Value, NotString, None };
+  const std::string key = Lower(name);
+  std::string folderPath;
+  bool folderIsDirectory = false;
+  const Found found = objects.Edit(info, [&](ObjectInfo &edited) {
+    auto it = edited.properties.find(key);
+    if (it == edited.properties.end()) {
+      folderPath = edited.folderPath;
+      folderIsDirectory = edited.folderIsDirectory;
+      return Found::None;
     }
-  }
+    if (!it->second.isString) return Found::NotString;
+    if (it->second.string) strings.Find(it->second.string)->locks.AddPlugin();
+    *out = it->second.string;
+    return Found::Value;
+  });
+  if (found != Found::None) return found == Found::Value;
   if (info->chain.back()->hostKind != HostClassKind::FolderItem) return false;
   std::string text;
   if (key == "nativepath") {
-    text = info->folderPath;
+    text = folderPath;
   } else if (key == "urlpath") {
-    text = FileURL(info->folderPath, info->folderIsDirectory);
+    text = FileURL(folderPath, folderIsDirectory);
   } else {
     return false;
   }
@@ -240,7 +226,7 @@ bool Core::SetPropString(REALobject object, const char *name, REALstring value) 
   const std::string service = std::string("REALSetPropValueString(\"") + name + "\")";
   ObjectInfo *info = LiveObject(*this, object, service);
   if (!info) return false;
-  if (value && !StringOf(value)) {
+  if (value && !strings.Find(value)) {
     Fault(service + ": not a live string " + HandleText(value));
     return false;
   }
@@ -248,7 +234,7 @@ bool Core::SetPropString(REALobject object, const char *name, REALstring value) 
 }
 
 bool Core::SetHostStringProperty(REALobject object, const std::string &name, REALstring value) {
-  ObjectInfo *info = InfoOf(object);
+  ObjectInfo *info = objects.InfoOf(object);
   if (!info || info->chain.back()->hostKind == HostClassKind::None) return false;
   return StoreStringProperty(info, name, value, true);
 }
@@ -256,11 +242,12 @@ bool Core::SetHostStringProperty(REALobject object, const std::string &name, REA
 bool Core::SetPropInteger(REALobject object, const char *name, int64_t value) {
   ObjectInfo *info = LiveObject(*this, object, std::string("REALSetPropValueInteger(\"") + name + "\")");
   if (!info) return false;
-  std::lock_guard<std::mutex> lock(objectsMutex_);
-  auto it = info->properties.find(Lower(name));
-  if (it == info->properties.end() || it->second.isString) return false;
-  it->second.integer = value;
-  return true;
+  return objects.Edit(info, [&](ObjectInfo &edited) {
+    auto it = edited.properties.find(Lower(name));
+    if (it == edited.properties.end() || it->second.isString) return false;
+    it->second.integer = value;
+    return true;
+  });
 }
 
 void Core::Raise(REALobject exception) {
@@ -270,17 +257,16 @@ void Core::Raise(REALobject exception) {
   raised.className = info->chain.back()->copy.name;
   if (!IsA(info, "RuntimeException"))
     Fault("RuntimeRaiseException: " + raised.className + " is not an exception class");
-  {
-    std::lock_guard<std::mutex> lock(objectsMutex_);
-    auto message = info->properties.find("message");
-    if (message != info->properties.end() && message->second.string) {
-      HostString *hs = StringOf(message->second.string);
-      std::string bytes = hs->data.substr(0, hs->length);
+  objects.Edit(info, [&](ObjectInfo &edited) {
+    auto message = edited.properties.find("message");
+    if (message != edited.properties.end() && message->second.string) {
+      HostString *hs = strings.Find(message->second.string);
+      std::string bytes = hs->bytes();
       raised.message = ConvertBytes(bytes, hs->encoding.load(), encoding::kUTF8).value_or(bytes);
     }
-    auto number = info->properties.find("errornumber");
-    if (number != info->properties.end()) raised.errorNumber = number->second.integer;
-  }
+    auto number = edited.properties.find("errornumber");
+    if (number != edited.properties.end()) raised.errorNumber = number->second.integer;
+  });
   std::string text = raised.className + ": " + (raised.message ? *raised.message : std::string("(nil)"));
   CallFrame *frame = CurrentFrame();
   if (frame && frame->core == this && !frame->raised) {
@@ -292,43 +278,26 @@ void Core::Raise(REALobject exception) {
 }
 
 bool Core::SetHostIntegerProperty(REALobject object, const std::string &name, int64_t value) {
-  ObjectInfo *info = InfoOf(object);
+  ObjectInfo *info = objects.InfoOf(object);
   if (!info || info->chain.back()->hostKind == HostClassKind::None) return false;
-  std::lock_guard<std::mutex> lock(objectsMutex_);
-  PropertyValue &slot = info->properties[Lower(name)];
-  if (slot.isString && slot.string) return false;
-  slot.isString = false;
-  slot.integer = value;
-  return true;
-}
-
-std::optional<int64_t> Core::IntegerProperty(REALobject object, const std::string &name) const {
-  ObjectInfo *info = InfoOf(object);
-  if (!info) return std::nullopt;
-  std::lock_guard<std::mutex> lock(objectsMutex_);
-  auto it = info->properties.find(Lower(name));
-  if (it == info->properties.end() || it->second.isString) return std::nullopt;
-  return it->second.integer;
+  return objects.Edit(info, [&](ObjectInfo &edited) {
+    PropertyValue &slot = edited.properties[Lower(name)];
+    if (slot.isString && slot.string) return false;
+    slot.isString = false;
+    slot.integer = value;
+    return true;
+  });
 }
 
 void Core::SetFolder(REALobject item, const std::string &absolutePath) {
-  ObjectInfo *info = InfoOf(item);
+  ObjectInfo *info = objects.InfoOf(item);
   if (!info) return;
   struct stat st {};
   const bool isDirectory = stat(absolutePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-  std::lock_guard<std::mutex> lock(objectsMutex_);
-  info->folderPath = absolutePath;
-  info->folderIsDirectory = isDirectory;
-}
-
-size_t Core::LiveObjectCount() const {
-  std::lock_guard<std::mutex> lock(objectsMutex_);
-  return liveObjects_.size();
-}
-
-CFObjectData *WrapperDataOf(const ObjectInfo *info) {
-  if (info->chain.empty() || !SameName(info->chain.front()->copy.name, "CFObjectKQZ")) return nullptr;
-  return reinterpret_cast<CFObjectData *>(reinterpret_cast<char *>(info->header) + info->dataOffsets.front());
+  objects.Edit(info, [&](ObjectInfo &edited) {
+    edited.folderPath = absolutePath;
+    edited.folderIsDirectory = isDirectory;
+  });
 }
 
 }  // namespace hostsim::detail

@@ -1,5 +1,7 @@
 // Registration of classes, class extensions, modules, global methods and the
 // plugin version: a copy of each record as received, checked as a host checks it.
+#include "registry.h"
+
 #include <string>
 
 #include "core.h"
@@ -49,77 +51,38 @@ void CheckProperties(const std::vector<PropertyCopy> &properties, const std::str
 
 }  // namespace
 
-const ClassEntry *Core::FindClass(std::string_view name) const {
-  auto it = classByName_.find(Lower(name));
-  return it == classByName_.end() ? nullptr : it->second;
+const ClassEntry *Registry::State::FindClass(std::string_view name) const {
+  auto it = classByName.find(Lower(name));
+  return it == classByName.end() ? nullptr : it->second;
 }
 
-void Core::RegisterHostClass(ClassEntry entry) {
-  std::lock_guard<std::mutex> lock(registryMutex_);
+void Registry::RegisterHostClass(ClassEntry entry) {
+  std::lock_guard<std::mutex> lock(mutex_);
   const std::string key = Lower(entry.copy.name);
-  classes_.push_back(std::move(entry));
-  classByName_[key] = &classes_.back();
+  state_.classes.push_back(std::move(entry));
+  state_.classByName[key] = &state_.classes.back();
 }
 
-int Core::BeginLoad() {
-  std::lock_guard<std::mutex> lock(registryMutex_);
-  return ++currentLoad_;
+int Registry::BeginLoad() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ++state_.currentLoad;
 }
 
-std::vector<Registration> Core::Registrations() const {
-  std::lock_guard<std::mutex> lock(registryMutex_);
-  return registrations_;
-}
-
-std::vector<std::string> Core::RegistrationErrors() const {
-  std::lock_guard<std::mutex> lock(registryMutex_);
-  return registrationErrors_;
-}
-
-std::optional<int32_t> Core::PluginVersion() const {
-  std::lock_guard<std::mutex> lock(registryMutex_);
-  return pluginVersion_;
-}
-
-std::vector<ClassCopy> Core::SiblingClasses() const {
-  std::lock_guard<std::mutex> lock(registryMutex_);
-  std::vector<ClassCopy> out;
-  for (const ClassEntry &c : classes_) {
-    if (c.copy.sibling) out.push_back(c.copy);
-  }
-  return out;
-}
-
-std::optional<ClassCopy> Core::ClassNamed(std::string_view name) const {
-  std::lock_guard<std::mutex> lock(registryMutex_);
-  const ClassEntry *c = FindClass(name);
-  if (!c) return std::nullopt;
-  return c->copy;
-}
-
-std::optional<ModuleCopy> Core::ModuleNamed(std::string_view name) const {
-  std::lock_guard<std::mutex> lock(registryMutex_);
-  for (const ModuleCopy &m : modules_) {
-    if (SameName(m.name, name)) return m;
-  }
-  return std::nullopt;
-}
-
-void Core::RegisterPluginVersion(int32_t version) {
-  std::lock_guard<std::mutex> lock(registryMutex_);
-  pluginVersion_ = version;
+void Registry::RegisterPluginVersion(int32_t version) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  state_.pluginVersion = version;
   Registration r;
   r.kind = RegistrationKind::PluginVersion;
-  r.load = currentLoad_;
+  r.load = state_.currentLoad;
   r.pluginVersion = version;
-  registrations_.push_back(std::move(r));
+  state_.registrations.push_back(std::move(r));
 }
 
-void Core::RegisterClass(const REALclassDefinition *def, bool extension, bool sibling) {
+void Registry::RegisterClass(const REALclassDefinition *def, bool extension, bool sibling) {
   const char *service = extension ? "PluginRegisterClassExtension" : "PluginRegisterClass";
-  std::lock_guard<std::mutex> lock(registryMutex_);
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!def) {
-    registrationErrors_.push_back(std::string(service) + ": null class definition");
+    state_.errors.push_back(std::string(service) + ": null class definition");
     return;
   }
   ClassCopy c;
@@ -154,35 +117,35 @@ void Core::RegisterClass(const REALclassDefinition *def, bool extension, bool si
   if (def->dataSize < 0) errors.push_back(where + ": negative instance-data size");
 
   bool usable = def->name && !c.name.empty() && def->dataSize >= 0;
-  if (usable && extension && !FindClass(c.name)) {
+  if (usable && extension && !state_.FindClass(c.name)) {
     errors.push_back(where + ": extension of a class the host does not know");
     usable = false;
   }
-  if (usable && !extension && FindClass(c.name)) {
+  if (usable && !extension && state_.FindClass(c.name)) {
     errors.push_back(where + ": a class of that name is already registered");
     usable = false;
   }
-  registrationErrors_.insert(registrationErrors_.end(), errors.begin(), errors.end());
+  state_.errors.insert(state_.errors.end(), errors.begin(), errors.end());
   if (!sibling) {
     Registration r;
     r.kind = extension ? RegistrationKind::ClassExtension : RegistrationKind::Class;
-    r.load = currentLoad_;
+    r.load = state_.currentLoad;
     r.cls = c;
-    registrations_.push_back(std::move(r));
+    state_.registrations.push_back(std::move(r));
   }
   if (!usable) return;
   if (extension) {
-    extensions_.push_back(std::move(c));
+    state_.extensions.push_back(std::move(c));
     return;
   }
-  classes_.push_back({std::move(c), HostClassKind::None});
-  classByName_[Lower(classes_.back().copy.name)] = &classes_.back();
+  state_.classes.push_back({std::move(c), HostClassKind::None});
+  state_.classByName[Lower(state_.classes.back().copy.name)] = &state_.classes.back();
 }
 
-void Core::RegisterModule(const REALmoduleDefinition *def) {
-  std::lock_guard<std::mutex> lock(registryMutex_);
+void Registry::RegisterModule(const REALmoduleDefinition *def) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!def) {
-    registrationErrors_.push_back("PluginRegisterModule: null module definition");
+    state_.errors.push_back("PluginRegisterModule: null module definition");
     return;
   }
   ModuleCopy m;
@@ -203,37 +166,37 @@ void Core::RegisterModule(const REALmoduleDefinition *def) {
   CheckProperties(m.properties, where, errors);
   bool usable = def->name && !m.name.empty();
   if (!usable) errors.push_back("PluginRegisterModule: module without a name");
-  for (const ModuleCopy &other : modules_) {
+  for (const ModuleCopy &other : state_.modules) {
     if (usable && SameName(other.name, m.name)) {
       errors.push_back(where + ": a module of that name is already registered");
       usable = false;
     }
   }
-  registrationErrors_.insert(registrationErrors_.end(), errors.begin(), errors.end());
+  state_.errors.insert(state_.errors.end(), errors.begin(), errors.end());
   Registration r;
   r.kind = RegistrationKind::Module;
-  r.load = currentLoad_;
+  r.load = state_.currentLoad;
   r.module = m;
-  registrations_.push_back(std::move(r));
-  if (usable) modules_.push_back(std::move(m));
+  state_.registrations.push_back(std::move(r));
+  if (usable) state_.modules.push_back(std::move(m));
 }
 
-void Core::RegisterMethod(const REALmethodDefinition *def) {
-  std::lock_guard<std::mutex> lock(registryMutex_);
+void Registry::RegisterMethod(const REALmethodDefinition *def) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!def) {
-    registrationErrors_.push_back("PluginRegisterMethod: null method definition");
+    state_.errors.push_back("PluginRegisterMethod: null method definition");
     return;
   }
   MethodCopy m = CopyMethod(*def);
   std::vector<std::string> errors;
   CheckMethods({m}, "PluginRegisterMethod", errors);
-  registrationErrors_.insert(registrationErrors_.end(), errors.begin(), errors.end());
+  state_.errors.insert(state_.errors.end(), errors.begin(), errors.end());
   Registration r;
   r.kind = RegistrationKind::Method;
-  r.load = currentLoad_;
+  r.load = state_.currentLoad;
   r.method = m;
-  registrations_.push_back(std::move(r));
-  globalMethods_.push_back(std::move(m));
+  state_.registrations.push_back(std::move(r));
+  state_.globalMethods.push_back(std::move(m));
 }
 
 }  // namespace hostsim::detail

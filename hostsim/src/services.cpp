@@ -23,7 +23,7 @@ R Serve(const char *service, ServiceCall call, Body body, const void *bytes = nu
   call.service = service;
   bool working = false;
   try {
-    working = core->Admit(service);
+    working = core->services.Admit(service);
   } catch (...) {
     core->LogCall(std::move(call));
     throw;
@@ -71,27 +71,28 @@ double GetRBVersion() {
 void RegisterPluginVersion(int32_t version) {
   ServiceCall call;
   call.number = version;
-  Serve<void>("RegisterPluginVersion", call, [&](Core &core) { core.RegisterPluginVersion(version); });
+  Serve<void>("RegisterPluginVersion", call,
+              [&](Core &core) { core.registry.RegisterPluginVersion(version); });
 }
 
 void RegisterClass(REALclassDefinition *def) {
   Serve<void>("PluginRegisterClass", Received(def, def ? def->name : nullptr),
-              [&](Core &core) { core.RegisterClass(def, false, false); });
+              [&](Core &core) { core.registry.RegisterClass(def, false, false); });
 }
 
 void RegisterClassExtension(REALclassDefinition *def) {
   Serve<void>("PluginRegisterClassExtension", Received(def, def ? def->name : nullptr),
-              [&](Core &core) { core.RegisterClass(def, true, false); });
+              [&](Core &core) { core.registry.RegisterClass(def, true, false); });
 }
 
 void RegisterModule(REALmoduleDefinition *def) {
   Serve<void>("PluginRegisterModule", Received(def, def ? def->name : nullptr),
-              [&](Core &core) { core.RegisterModule(def); });
+              [&](Core &core) { core.registry.RegisterModule(def); });
 }
 
 void RegisterMethod(REALmethodDefinition *def) {
   Serve<void>("PluginRegisterMethod", Received(def, def ? def->declaration : nullptr),
-              [&](Core &core) { core.RegisterMethod(def); });
+              [&](Core &core) { core.registry.RegisterMethod(def); });
 }
 
 REALobject NewInstance(const char *className) {
@@ -151,7 +152,7 @@ uint32_t GetStringEncoding(REALstring s) {
   ServiceCall call;
   call.string = s;
   return Serve<uint32_t>("REALGetStringEncoding", call, [&](Core &core) -> uint32_t {
-    HostString *hs = core.StringOf(s);
+    HostString *hs = core.strings.Find(s);
     if (!hs) {
       if (s) core.Fault("REALGetStringEncoding: not a live string " + HandleText(s));
       return 0;
@@ -176,7 +177,7 @@ const char *StringGetCString(REALstring s) {
   ServiceCall call;
   call.string = s;
   return Serve<const char *>("StringGetCString", call, [&](Core &core) -> const char * {
-    HostString *hs = core.StringOf(s);
+    HostString *hs = core.strings.Find(s);
     if (!hs) {
       if (s) core.Fault("StringGetCString: not a live string " + HandleText(s));
       return nullptr;
@@ -189,7 +190,7 @@ int64_t LenB(REALstring s) {
   ServiceCall call;
   call.string = s;
   return Serve<int64_t>(kLenBDeclaration, call, [&](Core &core) -> int64_t {
-    HostString *hs = core.StringOf(s);
+    HostString *hs = core.strings.Find(s);
     if (!hs) {
       if (s) core.Fault("LenB: not a live string " + HandleText(s));
       return 0;
@@ -204,7 +205,7 @@ void *LoadGlobalMethod(const char *module, const char *declaration) {
   return Serve<void *>("REALLoadGlobalMethod", call, [&](Core &core) -> void * {
     // The framework's own methods live in no module; only LenB is offered.
     if (module || !declaration || std::strcmp(declaration, kLenBDeclaration) != 0) return nullptr;
-    if (core.ModeOf(kLenBDeclaration) == ServiceMode::Absent) return nullptr;
+    if (core.services.ModeOf(kLenBDeclaration) == ServiceMode::Absent) return nullptr;
     return LenBEntry();
   });
 }
@@ -249,7 +250,7 @@ void SetStringEncoding(REALstring s, uint32_t enc) {
   call.string = s;
   call.encoding = enc;
   Serve<void>("REALSetStringEncoding", call, [&](Core &core) {
-    HostString *hs = core.StringOf(s);
+    HostString *hs = core.strings.Find(s);
     if (!hs) {
       core.Fault("REALSetStringEncoding: not a live string " + HandleText(s));
       return;

@@ -120,7 +120,7 @@ void RegisterSiblingFamily(Core &core) {
   for (const REALclassDefinition &def : Family()) {
     auto present = core.config.siblingPresent.find(def.name);
     if (present != core.config.siblingPresent.end() && !present->second) continue;
-    core.RegisterClass(&def, false, true);
+    core.registry.RegisterClass(&def, false, true);
   }
 }
 

@@ -1,35 +1,18 @@
-// Host strings: bytes, an encoding value and lock counts; conversion between
-// encodings and the host's own CFString conversion.
+// Host strings as the services and host code use them: locks taken and
+// dropped, hand-overs, conversion between encodings and the host's own CFString
+// conversion. The string table keeps them.
 #include <CoreFoundation/CoreFoundation.h>
 
 #include "core.h"
 
 namespace hostsim::detail {
 
-HostString *Core::StringOf(REALstring s) const {
-  if (!s) return nullptr;
-  std::lock_guard<std::mutex> lock(stringsMutex_);
-  if (!liveStrings_.count(s)) return nullptr;
-  return reinterpret_cast<HostString *>(s);
-}
-
 REALstring Core::NewString(const void *bytes, size_t length, uint32_t enc) {
-  auto *hs = new HostString();
-  hs->magic = kStringMagic;
-  if (length) hs->data.assign(static_cast<const char *>(bytes), length);
-  hs->data.append(4, '\0');  // terminates text of every unit width
-  hs->length = length;
-  hs->encoding.store(enc);
-  hs->serial = nextSerial_++;
-  hs->locks.AddPlugin();
-  REALstring s = reinterpret_cast<REALstring>(hs);
-  std::lock_guard<std::mutex> lock(stringsMutex_);
-  liveStrings_.insert(s);
-  return s;
+  return strings.Make(bytes, length, enc, nextSerial_++);
 }
 
 void Core::LockString(REALstring s, bool byHostCode) {
-  HostString *hs = StringOf(s);
+  HostString *hs = strings.Find(s);
   if (!hs) {
     Fault("REALLockString: not a live string " + HandleText(s));
     return;
@@ -42,7 +25,7 @@ void Core::LockString(REALstring s, bool byHostCode) {
 }
 
 void Core::UnlockString(REALstring s, bool byHostCode, const char *service) {
-  HostString *hs = StringOf(s);
+  HostString *hs = strings.Find(s);
   if (!hs) {
     Fault(std::string(service) + ": not a live string " + HandleText(s));
     return;
@@ -53,17 +36,12 @@ void Core::UnlockString(REALstring s, bool byHostCode, const char *service) {
           " holds no lock on string \"" + hs->data.substr(0, hs->length) + "\"");
     return;
   }
-  if (drop != LockCount::Drop::Last) return;
-  {
-    std::lock_guard<std::mutex> lock(stringsMutex_);
-    liveStrings_.erase(s);
-  }
-  delete hs;
+  if (drop == LockCount::Drop::Last) strings.Free(s);
 }
 
 String Core::HandOverString(REALstring s, const char *what) {
   if (!s) return String();
-  HostString *hs = StringOf(s);
+  HostString *hs = strings.Find(s);
   if (!hs) {
     Fault(std::string(what) + " returned a handle that is not a live string " + HandleText(s));
     return String();
@@ -76,7 +54,7 @@ String Core::HandOverString(REALstring s, const char *what) {
 }
 
 String Core::HostStringRef(REALstring s) {
-  HostString *hs = StringOf(s);
+  HostString *hs = strings.Find(s);
   if (!hs) return String();
   hs->locks.AddHostCode();
   return String(weak_from_this(), s);
@@ -84,7 +62,7 @@ String Core::HostStringRef(REALstring s) {
 
 REALstring Core::ConvertString(REALstring s, uint32_t enc) {
   if (!s) return nullptr;
-  HostString *hs = StringOf(s);
+  HostString *hs = strings.Find(s);
   if (!hs) {
     Fault("REALConvertString: not a live string " + HandleText(s));
     return nullptr;
@@ -96,7 +74,7 @@ REALstring Core::ConvertString(REALstring s, uint32_t enc) {
 }
 
 const void *Core::CopyCFString(REALstring s) {
-  HostString *hs = StringOf(s);
+  HostString *hs = strings.Find(s);
   if (!hs) {
     if (s) Fault("REALGetStringCFString: not a live string " + HandleText(s));
     return nullptr;
@@ -112,11 +90,6 @@ const void *Core::CopyCFString(REALstring s) {
   if (enc == encoding::kUTF32)
     enc = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? kCFStringEncodingUTF32LE : kCFStringEncodingUTF32BE;
   return CFStringCreateWithBytes(nullptr, bytes, length, enc, false);
-}
-
-size_t Core::LiveStringCount() const {
-  std::lock_guard<std::mutex> lock(stringsMutex_);
-  return liveStrings_.size();
 }
 
 }  // namespace hostsim::detail

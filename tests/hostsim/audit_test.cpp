@@ -163,4 +163,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, RetainWatch,
                                            RetainCase{"overReleased", "ProbeRelease", -1}),
                          [](const auto &info) { return std::string(info.param.label); });
 
+TEST_F(ProbeTest, AWatchStartedAgainCountsFromThen) {
+  Load();
+  CFStringRef ref = CFStringCreateWithCString(nullptr, "watched", kCFStringEncodingUTF8);
+  {
+    hostsim::Object wrapper = host->newWrapper("CFStringKQZ", ref);
+    host->watch(ref, "watched string");
+    EXPECT_EQ(Integer(host->callGlobal("ProbeRetain", {wrapper})), 1);
+    host->watch(ref, "watched string");
+  }
+  hostsim::Audit audit = host->audit();
+  EXPECT_TRUE(audit.retainChanges.empty()) << audit.text();
+  host->unwatch(ref);
+  CFRelease(ref);  // the retain the probe leaked
+  CFRelease(ref);
+}
+
 }  // namespace

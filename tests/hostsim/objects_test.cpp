@@ -149,6 +149,17 @@ TEST_P(FolderItemPaths, AreAbsoluteAndEscaped) {
   EXPECT_EQ(host.liveStringCount(), 0u);
 }
 
+TEST(HostClassObjects, ADestroyedObjectGivesUpTheStringsOfItsProperties) {
+  hostsim::Host host;
+  {
+    hostsim::Object exception = host.newObject("OutOfBoundsException");
+    ASSERT_TRUE(host.setStringProperty(exception.get(), "Message", "index 3"));
+    EXPECT_EQ(host.stringProperty(exception.get(), "Message"), "index 3");
+    EXPECT_EQ(host.liveStringCount(), 1u);
+  }
+  EXPECT_EQ(host.liveStringCount(), 0u);
+}
+
 std::string MakeDirectory() {
   std::string dir = testing::TempDir() + "hostsim dir \xC3\xA4";
   std::filesystem::create_directories(dir);

@@ -51,6 +51,16 @@ TEST_F(ProbeTest, ChangedBehaviourTakesEffectOnTheNextCall) {
   EXPECT_EQ(Integer(host->callGlobal("ProbeTryBuild", {text})), -1);
 }
 
+TEST_F(ProbeTest, ChangedBehaviourCountsItsWorkingCallsAfresh) {
+  Load(HostConfig{}.answersNull(kBuild, 1));
+  hostsim::String text = Text("abc");
+  EXPECT_EQ(Integer(host->callGlobal("ProbeTryBuild", {text})), 1);
+  EXPECT_EQ(Integer(host->callGlobal("ProbeTryBuild", {text})), 0);
+  host->setService(kBuild, {hostsim::ServiceMode::AnswersNull, nullptr, 1});
+  EXPECT_EQ(Integer(host->callGlobal("ProbeTryBuild", {text})), 1);
+  EXPECT_EQ(Integer(host->callGlobal("ProbeTryBuild", {text})), 0);
+}
+
 TEST(Resolver, AnswersForTheCurrentHostElseTheNewestAlive) {
   hostsim::Host older(HostConfig{}.withVersion(2010.0));
   hostsim::Host newer(HostConfig{}.withVersion(2020.0));
