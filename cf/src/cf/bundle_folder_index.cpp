@@ -46,7 +46,7 @@ const std::vector<size_t> *FolderIndex::OfType(const std::string &type) const {
 }
 
 std::optional<size_t> FolderIndex::Find(const std::string &name) const {
-  std::call_once(namesOnce_, [this] {
+  namesOnce_.Run([this] {
     byName_.reserve(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) byName_.emplace(entries_[i].name, i);
     // A variant takes its plain name over from a plain file of the same

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bundle_files.h"
+#include "once.h"
 
 namespace cfstandin::bundle {
 
@@ -31,7 +32,7 @@ class FolderIndex {
  private:
   std::vector<DirectoryEntry> entries_;
   std::unordered_map<std::string, std::vector<size_t>> byType_;
-  mutable std::once_flag namesOnce_;
+  mutable Once namesOnce_;
   mutable std::unordered_map<std::string, size_t> byName_;
 };
 

@@ -107,7 +107,7 @@ std::string Bundle::DevelopmentRegion() const {
 }
 
 const std::vector<std::string> &Bundle::localizations() const {
-  std::call_once(localizationsOnce_, [this] {
+  localizationsOnce_.Run([this] {
     UncountedScope quiet;
     std::vector<std::string> names = DeclaredLocalizations(info_.get());
     for (const DirectoryEntry &entry : Folder("")->entries()) {
@@ -129,9 +129,8 @@ const std::vector<std::string> &Bundle::localizations() const {
 }
 
 const std::vector<std::string> &Bundle::searchLanguages() const {
-  std::call_once(searchOnce_, [this] {
-    searchLanguages_ = SearchLanguages(userLanguages_, localizations(), DevelopmentRegion());
-  });
+  searchOnce_.Run(
+      [this] { searchLanguages_ = SearchLanguages(userLanguages_, localizations(), DevelopmentRegion()); });
   return searchLanguages_;
 }
 
@@ -168,7 +167,7 @@ CFStringRef Bundle::InfoString(CFStringRef key) const {
 }
 
 CFDictionaryRef Bundle::LocalInfo() {
-  std::call_once(localInfoOnce_, [this] {
+  localInfoOnce_.Run([this] {
     UncountedScope quiet;
     localInfo_ = Owned<CFDictionaryRef>(ReadTable(FindResourcePath(*this, "InfoPlist", "strings")));
   });

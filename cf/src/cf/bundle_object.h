@@ -17,6 +17,7 @@
 #include "bundle_folder_index.h"
 #include "bundle_layout.h"
 #include "insert_only_map.h"
+#include "once.h"
 #include "runtime.h"
 
 namespace cfstandin::bundle {
@@ -87,15 +88,15 @@ class Bundle final : public Object {
   bool hasInfo_ = false;
   std::vector<std::string> userLanguages_;
 
-  mutable std::once_flag localizationsOnce_;
+  mutable Once localizationsOnce_;
   mutable std::vector<std::string> localizations_;
-  mutable std::once_flag searchOnce_;
+  mutable Once searchOnce_;
   mutable std::vector<std::string> searchLanguages_;
 
   mutable std::mutex foldersLock_;
   mutable std::unordered_map<std::string, std::shared_ptr<const FolderIndex>> folders_;
 
-  std::once_flag localInfoOnce_;
+  Once localInfoOnce_;
   Owned<CFDictionaryRef> localInfo_;
   // Read on every localized string, from any number of threads: no lock.
   InsertOnlyMap<Owned<CFDictionaryRef>> tables_;

@@ -118,15 +118,25 @@ CallCounter *CounterFor(const char *functionName) {
   return functionName != nullptr ? FindSlot(functionName, true) : nullptr;
 }
 
-void CountCallOn(CallCounter *counter) {
-  if (t_uncountedDepth > 0 || counter == nullptr) return;
+// A counter's place in g_slots, and in every thread's block.
+size_t IndexOf(const CallCounter *counter) { return static_cast<size_t>(counter - g_slots); }
+
+// The first call a thread counts, and those made while it ends.
+__attribute__((noinline)) void CountFirstOrLast(CallCounter *counter) {
   if (t_ended) {
     counter->ended.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  ThreadCounts *block = t_counts != nullptr ? t_counts : JoinThread();
+  std::atomic<long> &cell = JoinThread()->counts[IndexOf(counter)];
+  cell.store(cell.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+void CountCallOn(CallCounter *counter) {
+  if (t_uncountedDepth > 0 || counter == nullptr) return;
+  ThreadCounts *block = t_counts;
+  if (block == nullptr) return CountFirstOrLast(counter);
   // The one writer of its cell: a plain increment, no locked instruction.
-  std::atomic<long> &cell = block->counts[static_cast<size_t>(counter - g_slots)];
+  std::atomic<long> &cell = block->counts[IndexOf(counter)];
   cell.store(cell.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "file_paths.h"
+#include "once.h"
 #include "runtime.h"
 #include "string_object.h"
 #include "url_syntax.h"
@@ -51,7 +52,7 @@ class Url final : public Object {
   // use and kept: a URL and its bases never change, and a bundle look-up asks
   // for it on every call, so a repeated look-up does no unescaping.
   const std::optional<std::string> &AbsolutePath() const {
-    std::call_once(absolutePathOnce_, [this] {
+    absolutePathOnce_.Run([this] {
       const UrlParts absolute = Absolute();
       if (!IsLocalFile(absolute)) return;
       const std::string path = FileSystemPath(absolute);
@@ -80,7 +81,7 @@ class Url final : public Object {
   const UrlParts parts_;
   const Owned<CFStringRef> string_;
   const CFURLRef base_;
-  mutable std::once_flag absolutePathOnce_;
+  mutable Once absolutePathOnce_;
   mutable std::optional<std::string> absolutePath_;
 };
 
