@@ -83,7 +83,9 @@ Bundle::Bundle(std::string path, Layout layout, CFURLRef given)
   url_ = Owned<CFURLRef>(IsDirectoryUrlOf(given, path_) ? static_cast<CFURLRef>(CFRetain(given))
                                                         : MakeFileUrl(path_, true));
   info_ = Owned<CFMutableDictionaryRef>(ReadInfoDictionary(path_, layout_, &hasInfo_));
-  identifier_ = Utf8OfString(InfoString(kCFBundleIdentifierKey)).value_or(std::string());
+  const std::optional<std::string> identifier = Utf8OfString(InfoString(kCFBundleIdentifierKey));
+  hasIdentifier_ = identifier.has_value();
+  identifier_ = identifier.value_or(std::string());
   userLanguages_ = UserLanguages();
 }
 

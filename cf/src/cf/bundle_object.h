@@ -41,6 +41,9 @@ class Bundle final : public Object {
   // The identifier the info file gave when the bundle was made (UTF-8; empty
   // without one): the registry files the bundle under it.
   const std::string &identifier() const { return identifier_; }
+  // Whether the info file gave an identifier (an empty one too): the
+  // framework files the bundle by it whatever its text.
+  bool hasIdentifier() const { return hasIdentifier_; }
   // The place's path; empty when the layout has none.
   std::string PathOf(Place place) const;
 
@@ -84,6 +87,7 @@ class Bundle final : public Object {
   Owned<CFURLRef> url_;
   Owned<CFMutableDictionaryRef> info_;
   std::string identifier_;
+  bool hasIdentifier_ = false;
   bool hasInfo_ = false;
   std::vector<std::string> userLanguages_;
 
