@@ -104,10 +104,10 @@ const std::vector<std::string> &Bundle::localizations() const {
   std::call_once(localizationsOnce_, [this] {
     UncountedScope quiet;
     std::vector<std::string> names = DeclaredLocalizations(info_.get());
-    for (const DirectoryEntry &entry : Folder("")->entries()) {
-      if (EndsWith(entry.name, kLprojSuffix))
+    for (const DirectoryEntry *entry : Folder("")->entries()) {
+      if (EndsWith(entry->name, kLprojSuffix))
         names.push_back(
-            entry.name.substr(0, entry.name.size() - std::char_traits<char>::length(kLprojSuffix)));
+            entry->name.substr(0, entry->name.size() - std::char_traits<char>::length(kLprojSuffix)));
     }
     const std::string region = DevelopmentRegion();
     bool hasBase = false;

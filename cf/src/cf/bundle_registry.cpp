@@ -172,16 +172,18 @@ void ForgetBundle(const std::string &path, const Bundle *bundle) {
   registry.places.erase(found);
 }
 
-std::vector<CFBundleRef> RetainLiveBundles() {
-  std::vector<CFBundleRef> bundles;
+std::vector<const void *> RetainLiveBundles(CFBundleRef first) {
+  std::vector<const void *> bundles;
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   const std::vector<Bundle *> &live = registry.bundles;
-  bundles.reserve(live.size());
+  bundles.reserve(live.size() + 1);
+  Bundle *const skipped = first != nullptr ? AsBundle(first) : nullptr;
+  if (skipped != nullptr) bundles.push_back(RetainObject(first));
   for (size_t i = 0; i < live.size(); ++i) {
     // The retain count is what each step touches: fetch it before it is needed.
     if (i + kPrefetchDistance < live.size()) __builtin_prefetch(live[i + kPrefetchDistance], 1);
-    if (live[i]->TryRetain()) bundles.push_back(RefOf(live[i]));
+    if (live[i] != skipped && live[i]->TryRetain()) bundles.push_back(RefOf(live[i]));
   }
   return bundles;
 }
@@ -211,19 +213,7 @@ namespace {
 // The main bundle first, then the others, each once. The array takes over
 // the retains made while listing: one retain per bundle.
 CFArrayRef NewAllBundlesArray() {
-  const CFBundleRef main = bundle::MainBundle();
-  std::vector<CFBundleRef> live = bundle::RetainLiveBundles();
-  std::vector<const void *> values;
-  values.reserve(live.size() + 1);
-  if (main != nullptr) values.push_back(cfstandin::RetainObject(main));
-  for (CFBundleRef each : live) {
-    if (each == main) {
-      cfstandin::ReleaseObject(each);
-    } else {
-      values.push_back(each);
-    }
-  }
-  return cfstandin::NewTypeArrayAdopting(std::move(values));
+  return cfstandin::NewTypeArrayAdopting(bundle::RetainLiveBundles(bundle::MainBundle()));
 }
 
 }  // namespace

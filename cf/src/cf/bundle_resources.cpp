@@ -89,10 +89,10 @@ SearchPlan LocalizationPlan(const std::string &subdir, const std::string &locali
 
 // An entry found, with the folder index that holds it.
 struct Hit {
-  const PlanFolder *folder;  // in the plan, which outlives the hit
-  std::shared_ptr<const FolderIndex> index;
-  size_t position;
-  const DirectoryEntry &entry() const { return index->entries()[position]; }
+  const PlanFolder *folder;                  // in the plan, which outlives the hit
+  std::shared_ptr<const FolderIndex> index;  // keeps `found` alive
+  const DirectoryEntry *found;
+  const DirectoryEntry &entry() const { return *found; }
   // The path below the resources directory, as the framework files it: a
   // directory's ends with "/".
   std::string RelativePath() const {
@@ -103,7 +103,7 @@ struct Hit {
 std::optional<Hit> FindByName(const Bundle &bundle, const SearchPlan &plan, const std::string &key) {
   for (const PlanFolder &folder : plan.folders) {
     std::shared_ptr<const FolderIndex> index = bundle.Folder(folder.path);
-    if (std::optional<size_t> position = index->Find(key)) return Hit{&folder, std::move(index), *position};
+    if (const DirectoryEntry *found = index->Find(key)) return Hit{&folder, std::move(index), found};
   }
   return std::nullopt;
 }
@@ -113,12 +113,12 @@ std::vector<Hit> ListOfType(const Bundle &bundle, const SearchPlan &plan, const 
   bool typeSeen = false;
   for (size_t i = 0; i < plan.folders.size(); ++i) {
     std::shared_ptr<const FolderIndex> index = bundle.Folder(plan.folders[i].path);
-    const std::vector<size_t> *found = index->OfType(type);
+    const std::vector<const DirectoryEntry *> *found = index->OfType(type);
     if (found == nullptr) continue;
     const bool firstTier = i > 0 && i < plan.fullEnd;
     if (i >= plan.fullEnd && typeSeen) continue;
     typeSeen = typeSeen || firstTier;
-    for (size_t position : *found) hits.push_back(Hit{&plan.folders[i], index, position});
+    for (const DirectoryEntry *entry : *found) hits.push_back(Hit{&plan.folders[i], index, entry});
   }
   return hits;
 }
@@ -128,8 +128,7 @@ std::vector<Hit> ListOfAll(const Bundle &bundle, const SearchPlan &plan) {
   std::vector<Hit> hits;
   for (size_t i = 0; i < plan.folders.size(); ++i) {
     std::shared_ptr<const FolderIndex> index = bundle.Folder(plan.folders[i].path);
-    for (size_t position = 0; position < index->entries().size(); ++position)
-      hits.push_back(Hit{&plan.folders[i], index, position});
+    for (const DirectoryEntry *entry : index->entries()) hits.push_back(Hit{&plan.folders[i], index, entry});
     if (i > 0 && !index->entries().empty()) break;
   }
   return hits;
