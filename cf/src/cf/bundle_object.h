@@ -68,6 +68,14 @@ class Bundle final : public Object {
   // life.
   std::shared_ptr<const FolderIndex> Folder(const std::string &relative) const;
 
+  // The resource lookup's plan of folders for no subdirectory (it depends on
+  // nothing that changes), made by `make` on first use and kept.
+  template <typename Make>
+  std::shared_ptr<const void> UsualPlan(Make &&make) const {
+    std::call_once(usualPlanOnce_, [&] { usualPlan_ = make(); });
+    return usualPlan_;
+  }
+
   // InfoPlist.strings found as a resource, read once; null when absent or
   // broken (+0).
   CFDictionaryRef LocalInfo();
@@ -95,6 +103,9 @@ class Bundle final : public Object {
   mutable std::vector<std::string> localizations_;
   mutable std::once_flag searchOnce_;
   mutable std::vector<std::string> searchLanguages_;
+
+  mutable std::once_flag usualPlanOnce_;
+  mutable std::shared_ptr<const void> usualPlan_;
 
   mutable std::mutex foldersLock_;
   mutable std::unordered_map<std::string, std::shared_ptr<const FolderIndex>> folders_;
