@@ -33,10 +33,10 @@ std::optional<std::string> PlainNameOfVariant(const std::string &name) {
   return name.substr(0, dash) + name.substr(end);
 }
 
-FolderIndex::FolderIndex(const std::string &path) {
-  for (DirectoryEntry &entry : ListEntriesAsRead(path)) {
-    if (!IsForkCompanion(entry.name)) listing_.push_back(std::move(entry));
-  }
+FolderIndex::FolderIndex(const std::string &path) : listing_(ListEntriesAsRead(path)) {
+  listing_.erase(std::remove_if(listing_.begin(), listing_.end(),
+                                [](const DirectoryEntry &entry) { return IsForkCompanion(entry.name); }),
+                 listing_.end());
 }
 
 const std::vector<const DirectoryEntry *> &FolderIndex::entries() const {

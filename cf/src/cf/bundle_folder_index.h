@@ -24,6 +24,8 @@ class FolderIndex {
 
   // Name order; names beginning "._" (resource-fork companions) left out.
   const std::vector<const DirectoryEntry *> &entries() const;
+  // The same entries in the order the directory gave them (no sort needed).
+  const std::vector<DirectoryEntry> &listing() const { return listing_; }
   // The entries of a type, in name order; null when none.
   const std::vector<const DirectoryEntry *> *OfType(const std::string &type) const;
   // The entry a name finds; null when none does.

@@ -2,6 +2,7 @@
 // on demand and kept.
 #include "bundle_object.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "bundle_files.h"
@@ -104,11 +105,15 @@ const std::vector<std::string> &Bundle::localizations() const {
   std::call_once(localizationsOnce_, [this] {
     UncountedScope quiet;
     std::vector<std::string> names = DeclaredLocalizations(info_.get());
-    for (const DirectoryEntry *entry : Folder("")->entries()) {
-      if (EndsWith(entry->name, kLprojSuffix))
-        names.push_back(
-            entry->name.substr(0, entry->name.size() - std::char_traits<char>::length(kLprojSuffix)));
+    // The .lproj folders in name order: only they are sorted, not the folder.
+    std::vector<const std::string *> folders;
+    for (const DirectoryEntry &entry : Folder("")->listing()) {
+      if (EndsWith(entry.name, kLprojSuffix)) folders.push_back(&entry.name);
     }
+    std::sort(folders.begin(), folders.end(),
+              [](const std::string *a, const std::string *b) { return *a < *b; });
+    for (const std::string *folder : folders)
+      names.push_back(folder->substr(0, folder->size() - std::char_traits<char>::length(kLprojSuffix)));
     const std::string region = DevelopmentRegion();
     bool hasBase = false;
     bool hasRegion = false;
