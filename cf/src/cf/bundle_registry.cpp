@@ -177,14 +177,19 @@ std::vector<const void *> RetainLiveBundles(CFBundleRef first) {
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   const std::vector<Bundle *> &live = registry.bundles;
-  bundles.reserve(live.size() + 1);
+  // Room for all, filled through a pointer and cut to what was retained: no
+  // capacity test per bundle.
+  bundles.resize(live.size() + 1);
+  const void **out = bundles.data();
   Bundle *const skipped = first != nullptr ? AsBundle(first) : nullptr;
-  if (skipped != nullptr) bundles.push_back(RetainObject(first));
+  if (skipped != nullptr) *out++ = RetainObject(first);
   for (size_t i = 0; i < live.size(); ++i) {
     // The retain count is what each step touches: fetch it before it is needed.
     if (i + kPrefetchDistance < live.size()) __builtin_prefetch(live[i + kPrefetchDistance], 1);
-    if (live[i] != skipped && live[i]->TryRetain()) bundles.push_back(RefOf(live[i]));
+    Bundle *const each = live[i];
+    if (each != skipped && each->TryRetain()) *out++ = RefOf(each);
   }
+  bundles.resize(static_cast<size_t>(out - bundles.data()));
   return bundles;
 }
 
