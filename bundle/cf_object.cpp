@@ -24,7 +24,6 @@ REALobject NewCFObjectWrapper(const char *className, CFTypeRef cf) {
   CFObjectData *data = DataOf(object.get());
   // Not one of ours: the holder gives the plug-in's lock back to the host.
   if (data->tag != kCFObjectTag) return nullptr;
-  data->tag = kCFObjectTag;
   data->ref = CFRetain(cf);
   return object.release();
 }
