@@ -6,6 +6,7 @@
 #include "bench/bench_host.h"
 #include "bench/bundle_tree.h"
 #include "bench/libplist_read.h"
+#include "bench/plain_scan.h"
 #include "bundle/bundle_methods.h"
 
 namespace {
@@ -35,6 +36,17 @@ void BM_Bundle_LibplistParse(benchmark::State &state) {
   for (auto _ : state) {
     if (benchplist::ReadAndParse(path) <= 0) {
       state.SkipWithError("libplist read no dictionary");
+      break;
+    }
+  }
+}
+
+// The floor of the XML path: the same file scanned once into a CFDictionary.
+void BM_Bundle_PlainScan(benchmark::State &state) {
+  const std::string &path = benchtree::SingleInfoPlistPath();
+  for (auto _ : state) {
+    if (benchscan::ScanAndFree(path) <= 0) {
+      state.SkipWithError("the scan made no dictionary");
       break;
     }
   }
@@ -109,6 +121,7 @@ void BM_Bundles_GetAll(benchmark::State &state) {
 
 BENCHMARK(BM_Bundle_CreateNew);
 BENCHMARK(BM_Bundle_LibplistParse);
+BENCHMARK(BM_Bundle_PlainScan);
 BENCHMARK(BM_Bundle_CreateAlive);
 BENCHMARK(BM_Bundles_FromDirectory)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Bundles_GetAll)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);

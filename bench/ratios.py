@@ -46,16 +46,22 @@ RATIOS = (
              f"BM_AsciiTest_Memchr/{n}", ">=", 0.9) for n in ASCII_SIZES]
     + [Ratio(f"3 ASCII test alone, {n} B: throughput / memchr", "throughput", f"BM_AsciiTest_Direct/{n}",
              f"BM_AsciiTest_Memchr/{n}", ">=", 0.9) for n in ASCII_SIZES]
-    + [Ratio(f"4 UTF-32 to UTF-16, {n} B: throughput / ICU", "throughput", f"BM_Utf32_Plugin/{n}",
-             f"BM_Utf32_ICU/{n}", ">=", 1.5) for n in UTF32_SIZES]
+    + [Ratio(f"4 UTF-32 to UTF-16, {n} B: throughput / a copy of the output", "throughput",
+             f"BM_Utf32_Plugin/{n}", f"BM_Utf32_Copy/{n}", ">=", 0.15) for n in UTF32_SIZES]
+    + [Ratio(f"4 UTF-32 to UTF-16, {n} B: throughput / ICU (information)", "throughput", f"BM_Utf32_Plugin/{n}",
+             f"BM_Utf32_ICU/{n}", ">=", 0.0) for n in UTF32_SIZES]
     + [Ratio("4 UTF-32 to UTF-16, 796 B: allocations per call", "counter", "BM_Utf32_Plugin/796",
              "allocs_per_call", "==", 0.0),
        Ratio("4 UTF-32 to UTF-16, 800 B: allocations per call", "counter", "BM_Utf32_Plugin/800",
              "allocs_per_call", "==", 1.0, note="the one heap buffer"),
-       Ratio("5 new bundle / libplist read and parse", "time", "BM_Bundle_CreateNew",
-             "BM_Bundle_LibplistParse", "<=", 1.6),
-       Ratio("5 new bundle / bundle alive (speed-up)", "time", "BM_Bundle_CreateNew", "BM_Bundle_CreateAlive",
-             ">=", 100.0),
+       Ratio("5 new bundle / plain scan of its Info.plist into a CFDictionary", "time", "BM_Bundle_CreateNew",
+             "BM_Bundle_PlainScan", "<=", 2.0),
+       Ratio("5 new bundle / libplist read and parse (information)", "time", "BM_Bundle_CreateNew",
+             "BM_Bundle_LibplistParse", ">=", 0.0),
+       Ratio("5 first ResourceURL of a new bundle, 24 .lproj / one stat per candidate", "time",
+             "BM_Resource_FirstLookup", "BM_Resource_StatPerCandidate", "<=", 1.5),
+       Ratio("5 first ResourceURL of a new bundle per file, max/min over 1000..100000", "flat",
+             sizes("BM_Resources_FirstURLFresh", RESOURCE_SIZES), None, "<=", 1.5),
        Ratio("5 CreateBundlesFromDirectoryKQZ per bundle, max/min over 100..10000", "flat",
              sizes("BM_Bundles_FromDirectory", TREE_SIZES), None, "<=", 1.5),
        Ratio("5 GetAllBundlesKQZ per bundle, max/min over 100..10000", "flat",

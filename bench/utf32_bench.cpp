@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unicode/ustring.h>
 
+#include <cstring>
 #include <vector>
 
 #include "bench/alloc_counter.h"
@@ -68,9 +69,29 @@ void BM_Utf32_ICU(benchmark::State &state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The floor: the same UTF-16 output copied into place.
+void BM_Utf32_Copy(benchmark::State &state) {
+  const auto bytes = static_cast<size_t>(state.range(0));
+  const std::vector<UChar32> text = MixedText(bytes);
+  int32_t length = 0;
+  UErrorCode error = U_ZERO_ERROR;
+  std::vector<UChar> made(2 * text.size() + 1);
+  u_strFromUTF32(made.data(), static_cast<int32_t>(made.size()), &length, text.data(),
+                 static_cast<int32_t>(text.size()), &error);
+  made.resize(static_cast<size_t>(length));
+  std::vector<UChar> units(made.size());
+  for (auto _ : state) {
+    std::memcpy(units.data(), made.data(), made.size() * sizeof(UChar));
+    benchmark::DoNotOptimize(units.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 // 796 bytes is the largest input of the stack buffer, 800 the smallest of the heap one.
 #define KQZ_UTF32_SIZES ->Arg(796)->Arg(800)->Arg(4 << 10)->Arg(64 << 10)->Arg(1 << 20)
 BENCHMARK(BM_Utf32_Plugin) KQZ_UTF32_SIZES;
 BENCHMARK(BM_Utf32_ICU) KQZ_UTF32_SIZES;
+BENCHMARK(BM_Utf32_Copy) KQZ_UTF32_SIZES;

@@ -12,11 +12,6 @@ CFObjectData *DataOf(REALobject object) noexcept {
 
 }  // namespace
 
-CFTypeRef GetCFObjectRef(REALobject object) noexcept {
-  if (object == nullptr) return nullptr;
-  return DataOf(object)->ref;
-}
-
 REALobject NewCFObjectWrapper(const char *className, CFTypeRef cf) {
   FreshInstance object(REALnewInstance(className));
   if (!object) object.reset(REALnewInstance("CFObjectKQZ"));

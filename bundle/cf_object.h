@@ -28,7 +28,12 @@ inline constexpr std::size_t kCFObjectDataOffset = kREALObjectHeaderSize;
 
 // The reference a wrapper holds, borrowed (+0); null for a nil object. No
 // host call, no tag or class test: the declarations already type the argument.
-CFTypeRef GetCFObjectRef(REALobject object) noexcept;
+// Inline: every method reads at least one.
+inline CFTypeRef GetCFObjectRef(REALobject object) noexcept {
+  if (object == nullptr) return nullptr;
+  return reinterpret_cast<const CFObjectData *>(reinterpret_cast<const char *>(object) + kCFObjectDataOffset)
+      ->ref;
+}
 
 // GetCFObjectRef, typed as the CoreFoundation reference the caller expects.
 template <typename Ref>

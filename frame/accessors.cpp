@@ -26,12 +26,6 @@ void REALRegisterMethod(REALmethodDefinition *method) {
   if (auto proc = pRuntimeRegisterMethod.get()) proc(method);
 }
 
-REALobject REALnewInstance(const char *className) {
-  static HostService<PluginNewInstanceProc> pNewInstance("PluginNewInstance");
-  auto proc = pNewInstance.get();
-  return proc != nullptr ? proc(className) : nullptr;
-}
-
 void REALUnlockObject(REALobject object) {
   static HostService<REALUnlockObjectProc> pUnlockObject("REALUnlockObject");
   if (auto proc = pUnlockObject.get()) proc(object);

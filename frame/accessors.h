@@ -16,7 +16,12 @@ void REALRegisterClassExtension(REALclassDefinition *definition);
 bool REALRegisterModule(REALmoduleDefinition *module);
 void REALRegisterMethod(REALmethodDefinition *method);
 
-REALobject REALnewInstance(const char *className);
+// Every wrapped result makes one instance: inline, as the string services below.
+inline REALobject REALnewInstance(const char *className) {
+  static HostService<PluginNewInstanceProc> pNewInstance("PluginNewInstance");
+  auto proc = pNewInstance.get();
+  return proc != nullptr ? proc(className) : nullptr;
+}
 void REALUnlockObject(REALobject object);
 RBBoolean REALGetPropValueString(REALobject object, const char *property, REALstring *value);
 RBBoolean REALSetPropValueString(REALobject object, const char *property, REALstring value);

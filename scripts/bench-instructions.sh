@@ -22,9 +22,11 @@ done
 command -v valgrind >/dev/null || { echo "valgrind is needed (scripts/deps.sh)" >&2; exit 1; }
 
 drivers=(kqz_instr_internal kqz_instr_dispatch)
+# Heap figures are glibc's: this one runs without valgrind.
+memory_driver=kqz_mem_internal
 build=${BENCH_BUILD_DIR:-build-bench}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKQZ_BENCH=ON >/dev/null
-cmake --build "$build" -j"${BENCH_JOBS:-$(nproc)}" --target "${drivers[@]}" >&2
+cmake --build "$build" -j"${BENCH_JOBS:-$(nproc)}" --target "${drivers[@]}" "$memory_driver" >&2
 
 out="$build/instruction-results/$(date -u +%Y%m%dT%H%M%SZ)"
 mkdir -p "$out"
@@ -36,6 +38,8 @@ for driver in "${drivers[@]}"; do
   valgrind --tool=callgrind --collect-atstart=no --collect-systime=yes \
     --callgrind-out-file="$out/callgrind.out.$driver.%p" -q "$build/bench/instructions/$driver" >&2
 done
+echo "== $memory_driver" >&2
+"$build/bench/instructions/$memory_driver" "$out" >&2
 # The dumps of one process are numbered after its own out file; the final one
 # (counted outside any loop) carries no label and is skipped by the report.
 echo

@@ -10,16 +10,21 @@
 #include <unicode/ustring.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_host.h"
 #include "bench/bundle_tree.h"
+#include "bench/instructions/driver_support.h"
 #include "bench/instructions/measure.h"
-#include "bench/libplist_read.h"
+#include "bench/plain_scan.h"
 #include "bench/wrap_by_hand.h"
 #include "bridge/build_string.h"
 #include "bridge/string_to_cf.h"
@@ -30,20 +35,14 @@
 namespace {
 
 using instr::Measure;
+using instr::PlistOfKeys;
+using instr::Service;
+using instr::Text;
+using instr::WriteInfoPlist;
 
 constexpr double kHostBefore2013 = 2012.5;
 // Localizations of the resource-lookup bundle, all preferred, the hit in the last.
 constexpr int kLocalizations = 24;
-
-CFStringRef Text(const std::string &text) {
-  return CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8 *>(text.data()),
-                                 static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false);
-}
-
-template <typename Proc>
-Proc Service(const char *name) {
-  return reinterpret_cast<Proc>(gResolver(name));
-}
 
 // Path-like Mac Roman text with a non-ASCII byte now and then.
 std::string MacRomanText(size_t size) {
@@ -120,34 +119,13 @@ void Utf32() {
       return benchhost::Builds().lastLength == 2 * units;
     });
     std::vector<UChar> out(2 * points.size() + 1);
-    Measure("utf32.baseline" + suffix, iterations, static_cast<double>(bytes), [&] {
-      int32_t length = 0;
-      UErrorCode error = U_ZERO_ERROR;
-      u_strFromUTF32(out.data(), static_cast<int32_t>(out.size()), &length, points.data(),
-                     static_cast<int32_t>(points.size()), &error);
-      return U_SUCCESS(error) && length == units;
+    // The floor: the same output copied into place.
+    std::vector<UChar> made(static_cast<size_t>(units));
+    Measure("utf32.copy" + suffix, iterations, static_cast<double>(bytes), [&] {
+      std::memcpy(out.data(), made.data(), made.size() * sizeof(UChar));
+      return out[0] == made[0];
     });
   }
-}
-
-std::string PlistOfKeys(int keys) {
-  std::string text =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-      "\t<key>CFBundleIdentifier</key>\n\t<string>com.kqz.bench.keys" +
-      std::to_string(keys) + "</string>\n";
-  for (int i = 1; i < keys; ++i)
-    text += "\t<key>Key" + std::to_string(i) + "</key>\n\t<string>Value number " + std::to_string(i) +
-            "</string>\n";
-  return text + "</dict>\n</plist>\n";
-}
-
-// A bundle's Info.plist of an identifier and a development region.
-void WriteInfoPlist(const std::string &bundlePath, const std::string &identifier, const std::string &region) {
-  benchtree::WriteFile(bundlePath + "/Contents/Info.plist",
-                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-                       "<key>CFBundleIdentifier</key><string>" +
-                           identifier + "</string>\n<key>CFBundleDevelopmentRegion</key><string>" + region +
-                           "</string>\n</dict>\n</plist>\n");
 }
 
 void LocalizedStrings() {
@@ -155,11 +133,8 @@ void LocalizedStrings() {
   const std::string bundlePath = benchtree::RootPath() + "/Localized.bundle";
   WriteInfoPlist(bundlePath, "com.kqz.bench.localized", "en");
   for (int entries : {100, 10000}) {
-    std::string table;
-    for (int i = 0; i < entries; ++i)
-      table += "\"key." + std::to_string(i) + "\" = \"Value of entry " + std::to_string(i) + "\";\n";
     benchtree::WriteFile(bundlePath + "/Contents/Resources/en.lproj/T" + std::to_string(entries) + ".strings",
-                         table);
+                         instr::StringsTable(entries));
   }
   CFURLRef url = benchtree::CopyDirectoryURL(bundlePath);
   CFBundleRef bundle = CFBundleCreate(nullptr, url);
@@ -198,6 +173,32 @@ void LocalizedStrings() {
   CFRelease(url);
 }
 
+// An object of its own line with an atomic count, as a live bundle is.
+struct Counted {
+  alignas(64) std::atomic<long> count{1};
+};
+
+// The least an all-bundles list can cost per bundle: an atomic retain of
+// each into a new array, and the release of the previous array's.
+void AllBundlesFloor(int count, long iterations) {
+  std::vector<std::unique_ptr<Counted>> objects;
+  for (int i = 0; i < count; ++i) objects.push_back(std::make_unique<Counted>());
+  std::unique_ptr<std::vector<Counted *>> previous;
+  auto list = [&] {
+    auto fresh = std::make_unique<std::vector<Counted *>>();
+    fresh->reserve(objects.size());
+    for (const auto &object : objects) {
+      object->count.fetch_add(1, std::memory_order_relaxed);
+      fresh->push_back(object.get());
+    }
+    if (previous)
+      for (Counted *object : *previous) object->count.fetch_sub(1, std::memory_order_acq_rel);
+    previous = std::move(fresh);
+    return previous->size() == objects.size();
+  };
+  Measure("all_bundles.floor/" + std::to_string(count), iterations, static_cast<double>(count), list);
+}
+
 // Per bundle: GetAllBundlesKQZ against a bare retain and release of each
 // bundle alive. Only the folder's bundles are alive while it is measured.
 void AllBundles() {
@@ -221,14 +222,7 @@ void AllBundles() {
       benchhost::Unlock(array);
       return ok;
     });
-    Measure("all_bundles.baseline" + suffix, iterations, static_cast<double>(count), [&] {
-      for (CFIndex i = 0; i < count; ++i) {
-        CFTypeRef bundle = CFArrayGetValueAtIndex(held, i);
-        CFRetain(bundle);
-        CFRelease(bundle);
-      }
-      return true;
-    });
+    AllBundlesFloor(count, iterations);
     CFRelease(held);
     CFRelease(url);
   }
@@ -261,11 +255,17 @@ void NewAndAliveBundles() {
     const std::string suffix = "/" + std::to_string(keys);
     const long iterations = keys > 100 ? 5 : 100;
     Measure("new_bundle.subject" + suffix, iterations, 1, [&] { return createWithInfo(true); });
-    Measure("new_bundle.baseline" + suffix, iterations, 1,
-            [&] { return benchplist::ReadAndParse(infoPath) == keys; });
+    Measure("new_bundle.scan" + suffix, iterations, 1,
+            [&] { return benchscan::ScanAndFree(infoPath) == keys; });
     if (keys == 20) {
       CFBundleRef alive = CFBundleCreate(nullptr, url);
-      Measure("alive_bundle.subject" + suffix, 1000, 1, [&] { return createWithInfo(false); });
+      // CreateBundleKQZ alone: the live bundle found and wrapped.
+      Measure("alive_create.subject" + suffix, 1000, 1, [&] {
+        REALobject bundle = CreateBundle(urlObject);
+        const bool ok = bundle != nullptr && benchhost::RefOf(bundle) == alive;
+        benchhost::Unlock(bundle);
+        return ok;
+      });
       CFRelease(alive);
     }
     benchhost::Unlock(urlObject);
@@ -435,6 +435,32 @@ void ResourceLookup() {
       if (::stat(candidate.c_str(), &info) == 0) return &candidate == &candidates.back();
     return false;
   });
+  // The warm floor: each candidate folder's listing held as a hash set, probed
+  // in order, the hit's URL made and wrapped.
+  std::vector<std::pair<std::string, std::unordered_set<std::string>>> folders;
+  folders.emplace_back(resources, std::unordered_set<std::string>{});
+  for (int i = 1; i <= kLocalizations; ++i) {
+    folders.front().second.insert(LocalizationName(i) + ".lproj");
+    folders.emplace_back(resources + "/" + LocalizationName(i) + ".lproj",
+                         std::unordered_set<std::string>{"Other.txt"});
+  }
+  folders.back().second.insert("Hit.txt");
+  const auto newInstance = Service<PluginNewInstanceProc>("PluginNewInstance");
+  Measure("resource.floor", 1000, 1, [&] {
+    const std::string file = std::string("Hit") + "." + "txt";
+    for (const auto &[folder, names] : folders) {
+      if (names.find(file) == names.end()) continue;
+      const std::string path = folder + "/" + file;
+      CFURLRef hit = CFURLCreateFromFileSystemRepresentation(
+          nullptr, reinterpret_cast<const UInt8 *>(path.data()), static_cast<CFIndex>(path.size()), false);
+      REALobject found = byhand::Wrap(newInstance, "CFURLKQZ", CFURLGetTypeID(), hit);
+      CFRelease(hit);
+      const bool ok = found != nullptr && &folder == &folders.back().first;
+      benchhost::Unlock(found);
+      return ok;
+    }
+    return false;
+  });
   for (REALobject o : {self, nameObject, typeObject}) benchhost::Unlock(o);
   CFRelease(name);
   CFRelease(type);
@@ -486,9 +512,22 @@ int main(int argc, char **argv) {
     void (*run)();
   };
   static const Group kGroups[] = {
-      {"string_to_cf", &HostStringToCF}, {"ascii", &AsciiTest},        {"utf32", &Utf32},
-      {"localized", &LocalizedStrings},  {"all_bundles", &AllBundles}, {"bundles", &NewAndAliveBundles},
-      {"resource", &ResourceLookup},     {"info_array", &InfoArrays},  {"languages", &ManyLanguages},
+      {"string_to_cf", &HostStringToCF},
+      {"ascii", &AsciiTest},
+      {"utf32", &Utf32},
+      {"localized", &LocalizedStrings},
+      {"all_bundles", &AllBundles},
+      {"bundles", &NewAndAliveBundles},
+      {"resource", &ResourceLookup},
+      {"info_array", &InfoArrays},
+      {"languages", &ManyLanguages},
+      {"dispatch", &instr::DispatchOverBenchHost},
+      {"localized_first", &instr::FirstLookupLocalized},
+      {"end_to_end", &instr::EndToEnd},
+      {"binary_bundle", &instr::BinaryNewBundle},
+      {"identifier", &instr::LookupByIdentifier},
+      {"large_folder", &instr::LargeFolderFirstLookup},
+      {"info_growth", &instr::InfoFileGrowth},
       {"reader_growth", &ReaderGrowth},
   };
   // The counts must not depend on the caller's languages.

@@ -230,6 +230,23 @@ TEST(BundleSetTest, IdentifierLookupForgetsDeadBundles) {
   EXPECT_EQ(CFBundleGetBundleWithIdentifier(CFSTR("org.kqz.gone")), nullptr);
 }
 
+// The framework files a bundle by whatever string its identifier is, the
+// empty one too; a lookup finds it by the same text, whatever its letters.
+TEST(BundleSetTest, IdentifierLookupFindsEveryIdentifierText) {
+  for (const char *identifier : {"", "org.kqz.b\xC3\xBCndel", "org.kqz.plain"}) {
+    SCOPED_TRACE(identifier);
+    TempTree tree;
+    tree.Write("Named.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", identifier}}));
+    Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("Named.bundle")));
+    ASSERT_NE(bundle.get(), nullptr);
+    Held<CFStringRef> text(CFStringCreateWithCString(nullptr, identifier, kCFStringEncodingUTF8));
+    EXPECT_EQ(CFBundleGetBundleWithIdentifier(text.get()), bundle.get());
+    Held<CFStringRef> other(CFStringCreateWithCString(nullptr, (std::string(identifier) + ".other").c_str(),
+                                                      kCFStringEncodingUTF8));
+    EXPECT_EQ(CFBundleGetBundleWithIdentifier(other.get()), nullptr);
+  }
+}
+
 TEST(BundleSetTest, BundlesFromDirectoryByType) {
   TempTree tree;
   for (const char *name : {"a.plugin", "b.plugin", "c.bundle", "d", "f.tar.gz"})

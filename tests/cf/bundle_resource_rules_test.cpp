@@ -143,4 +143,32 @@ TEST_F(ResourceRulesTest, LaterLanguageAddsNewTypes) {
   EXPECT_EQ(RenderAll(urls.get()), std::vector<std::string>{"en.lproj/Only.rtf"});
 }
 
+// Two variants of one plain name: the later in name order has it, whatever
+// order the folder lists them in, and each still answers to its own name.
+TEST(ResourceVariantTest, LaterVariantInNameOrderTakesThePlainName) {
+  TempTree tree;
+  tree.Write("V.bundle/Info.plist", bundle_test::InfoPlist({}));
+  for (const char *file : {"a.b-macos.c", "a-macos.b.c", "a.b.c", "z-macos.q", "y.q"})
+    tree.Write(std::string("V.bundle/") + file, "x");
+  Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("V.bundle")));
+  ASSERT_NE(bundle.get(), nullptr);
+  const struct {
+    const char *name;
+    const char *type;
+    const char *expected;
+  } cases[] = {
+      {"a.b", "c", "a.b-macos.c"},       {"a", "b.c", "a.b-macos.c"}, {"a-macos", "b.c", "a-macos.b.c"},
+      {"a.b-macos", "c", "a.b-macos.c"}, {"z", "q", "z-macos.q"},     {"y", "q", "y.q"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.name) + "." + c.type);
+    Held<CFStringRef> name(NewString(c.name));
+    Held<CFStringRef> type(NewString(c.type));
+    Held<CFURLRef> url(CFBundleCopyResourceURL(bundle.get(), name.get(), type.get(), nullptr));
+    ASSERT_NE(url.get(), nullptr);
+    const std::string path = PathOf(url.get()).value_or("");
+    EXPECT_EQ(path.substr(path.rfind('/') + 1), c.expected);
+  }
+}
+
 }  // namespace

@@ -26,6 +26,12 @@ class Array final : public Object {
         callBacks_(callBacks != nullptr ? *callBacks : CFArrayCallBacks{}),
         mutable_(isMutable) {}
   ~Array() override {
+    // The common case, the kCFType callbacks, without a call through a pointer
+    // per value (an array of every live bundle drops thousands).
+    if (callBacks_.release == TypeReleaseCallBack) {
+      for (const void *value : values_) ReleaseObject(value);
+      return;
+    }
     for (const void *value : values_) Drop(value);
   }
 

@@ -119,6 +119,13 @@ std::optional<std::string> ReadFilePrefix(const std::string &path, size_t count)
 }
 
 std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable) {
+  std::vector<DirectoryEntry> entries = ListEntriesAsRead(path, readable);
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
+  return entries;
+}
+
+std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *readable) {
   std::vector<DirectoryEntry> entries;
   std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(path.c_str()), &closedir);
   if (readable != nullptr) *readable = static_cast<bool>(dir);
@@ -135,8 +142,6 @@ std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable)
     }
     entries.push_back(DirectoryEntry{std::move(name), kind == DT_DIR, kind == DT_LNK});
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
   return entries;
 }
 

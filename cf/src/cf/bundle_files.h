@@ -41,6 +41,8 @@ struct DirectoryEntry {
 // The entries of a directory ("." and ".." left out), sorted by name; empty
 // when unreadable. With `readable` given, it says whether it could be read.
 std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable = nullptr);
+// The same in the order the directory gives them.
+std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *readable = nullptr);
 
 // ASCII letters compared without case.
 bool SameNameIgnoringCase(const std::string &a, const std::string &b);

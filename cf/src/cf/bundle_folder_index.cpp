@@ -1,7 +1,9 @@
 // Filing a folder's entries: one pass over the listing, hash tables for the
-// two kinds of lookup, so a folder of n entries costs O(n) once (the name
-// table only when a name is asked for).
+// two kinds of lookup, so a folder of n entries costs O(n) once per kind (each
+// table only when its kind is asked for; name order only when listed).
 #include "bundle_folder_index.h"
+
+#include <algorithm>
 
 namespace cfstandin::bundle {
 namespace {
@@ -31,33 +33,49 @@ std::optional<std::string> PlainNameOfVariant(const std::string &name) {
   return name.substr(0, dash) + name.substr(end);
 }
 
-FolderIndex::FolderIndex(const std::string &path) {
-  for (DirectoryEntry &entry : ListEntries(path)) {
-    if (!IsForkCompanion(entry.name)) entries_.push_back(std::move(entry));
-  }
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    for (const std::string &type : TypesOf(entries_[i].name)) byType_[type].push_back(i);
-  }
+FolderIndex::FolderIndex(const std::string &path) : listing_(ListEntriesAsRead(path)) {
+  listing_.erase(std::remove_if(listing_.begin(), listing_.end(),
+                                [](const DirectoryEntry &entry) { return IsForkCompanion(entry.name); }),
+                 listing_.end());
 }
 
-const std::vector<size_t> *FolderIndex::OfType(const std::string &type) const {
+const std::vector<const DirectoryEntry *> &FolderIndex::entries() const {
+  sortedOnce_.Run([this] {
+    sorted_.reserve(listing_.size());
+    for (const DirectoryEntry &entry : listing_) sorted_.push_back(&entry);
+    std::sort(sorted_.begin(), sorted_.end(),
+              [](const DirectoryEntry *a, const DirectoryEntry *b) { return a->name < b->name; });
+  });
+  return sorted_;
+}
+
+const std::vector<const DirectoryEntry *> *FolderIndex::OfType(const std::string &type) const {
+  typesOnce_.Run([this] {
+    for (const DirectoryEntry *entry : entries()) {
+      for (const std::string &each : TypesOf(entry->name)) byType_[each].push_back(entry);
+    }
+  });
   auto found = byType_.find(type);
   return found != byType_.end() ? &found->second : nullptr;
 }
 
-std::optional<size_t> FolderIndex::Find(const std::string &name) const {
+const DirectoryEntry *FolderIndex::Find(const std::string &name) const {
   namesOnce_.Run([this] {
-    byName_.reserve(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) byName_.emplace(entries_[i].name, i);
+    byName_.reserve(listing_.size());
+    for (const DirectoryEntry &entry : listing_) byName_.emplace(entry.name, &entry);
     // A variant takes its plain name over from a plain file of the same
-    // folder, whichever comes first in the listing.
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (std::optional<std::string> plain = PlainNameOfVariant(entries_[i].name)) byName_[*plain] = i;
+    // folder, wherever either comes in the listing; of two variants of one
+    // plain name, the later in name order.
+    for (const DirectoryEntry &entry : listing_) {
+      std::optional<std::string> plain = PlainNameOfVariant(entry.name);
+      if (!plain) continue;
+      const DirectoryEntry *&holder = byName_[*plain];
+      const bool heldByVariant = holder != nullptr && holder->name != *plain;
+      if (!heldByVariant || holder->name < entry.name) holder = &entry;
     }
   });
   auto found = byName_.find(name);
-  if (found == byName_.end()) return std::nullopt;
-  return found->second;
+  return found != byName_.end() ? found->second : nullptr;
 }
 
 }  // namespace cfstandin::bundle

@@ -16,24 +16,32 @@ namespace cfstandin::bundle {
 
 class FolderIndex {
  public:
-  // The folder at `path` read and filed by type; empty when it cannot be read.
+  // The folder at `path` read; empty when it cannot be read. The tables are
+  // made on first use, each only when its kind of lookup is asked for: a first
+  // lookup by name neither sorts the folder nor files it by type.
   explicit FolderIndex(const std::string &path);
   FolderIndex(const FolderIndex &) = delete;
   FolderIndex &operator=(const FolderIndex &) = delete;
 
   // Name order; names beginning "._" (resource-fork companions) left out.
-  const std::vector<DirectoryEntry> &entries() const { return entries_; }
-  // The positions of the entries of a type, in name order; null when none.
-  const std::vector<size_t> *OfType(const std::string &type) const;
-  // The position of the entry a name finds; nothing when none does. The name
-  // table is made on the first call: arrays of a type never need it.
-  std::optional<size_t> Find(const std::string &name) const;
+  const std::vector<const DirectoryEntry *> &entries() const;
+  // The same entries in the order the directory gave them (no sort needed).
+  const std::vector<DirectoryEntry> &listing() const { return listing_; }
+  // The entries of a type, in name order; null when none.
+  const std::vector<const DirectoryEntry *> *OfType(const std::string &type) const;
+  // The entry a name finds; null when none does.
+  const DirectoryEntry *Find(const std::string &name) const;
 
  private:
-  std::vector<DirectoryEntry> entries_;
-  std::unordered_map<std::string, std::vector<size_t>> byType_;
+  // As the directory gave them; never changed after construction, so the
+  // tables may point into it.
+  std::vector<DirectoryEntry> listing_;
+  mutable Once sortedOnce_;
+  mutable std::vector<const DirectoryEntry *> sorted_;
+  mutable Once typesOnce_;
+  mutable std::unordered_map<std::string, std::vector<const DirectoryEntry *>> byType_;
   mutable Once namesOnce_;
-  mutable std::unordered_map<std::string, size_t> byName_;
+  mutable std::unordered_map<std::string, const DirectoryEntry *> byName_;
 };
 
 // The types a name is filed under: the text after its last dot and the text

@@ -2,6 +2,7 @@
 // on demand and kept.
 #include "bundle_object.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -91,7 +92,9 @@ Bundle::Bundle(std::string path, Layout layout, CFURLRef given)
   url_ = Owned<CFURLRef>(IsDirectoryUrlOf(given, path_) ? static_cast<CFURLRef>(CFRetain(given))
                                                         : MakeFileUrl(path_, true));
   info_ = Owned<CFMutableDictionaryRef>(ReadInfoDictionary(path_, layout_, &hasInfo_));
-  identifier_ = Utf8OfString(InfoString(kCFBundleIdentifierKey)).value_or(std::string());
+  const std::optional<std::string> identifier = Utf8OfString(InfoString(kCFBundleIdentifierKey));
+  hasIdentifier_ = identifier.has_value();
+  identifier_ = identifier.value_or(std::string());
   userLanguages_ = UserLanguages();
 }
 
@@ -110,11 +113,15 @@ const std::vector<std::string> &Bundle::localizations() const {
   localizationsOnce_.Run([this] {
     UncountedScope quiet;
     std::vector<std::string> names = DeclaredLocalizations(info_.get());
-    for (const DirectoryEntry &entry : Folder("")->entries()) {
-      if (EndsWith(entry.name, kLprojSuffix))
-        names.push_back(
-            entry.name.substr(0, entry.name.size() - std::char_traits<char>::length(kLprojSuffix)));
+    // The .lproj folders in name order: only they are sorted, not the folder.
+    std::vector<const std::string *> folders;
+    for (const DirectoryEntry &entry : Folder("")->listing()) {
+      if (EndsWith(entry.name, kLprojSuffix)) folders.push_back(&entry.name);
     }
+    std::sort(folders.begin(), folders.end(),
+              [](const std::string *a, const std::string *b) { return *a < *b; });
+    for (const std::string *folder : folders)
+      names.push_back(folder->substr(0, folder->size() - std::char_traits<char>::length(kLprojSuffix)));
     const std::string region = DevelopmentRegion();
     bool hasBase = false;
     bool hasRegion = false;

@@ -42,6 +42,9 @@ class Bundle final : public Object {
   // The identifier the info file gave when the bundle was made (UTF-8; empty
   // without one): the registry files the bundle under it.
   const std::string &identifier() const { return identifier_; }
+  // Whether the info file gave an identifier (an empty one too): the
+  // framework files the bundle by it whatever its text.
+  bool hasIdentifier() const { return hasIdentifier_; }
   // The place's path; empty when the layout has none.
   std::string PathOf(Place place) const;
 
@@ -66,6 +69,14 @@ class Bundle final : public Object {
   // life.
   std::shared_ptr<const FolderIndex> Folder(const std::string &relative) const;
 
+  // The resource lookup's plan of folders for no subdirectory (it depends on
+  // nothing that changes), made by `make` on first use and kept.
+  template <typename Make>
+  std::shared_ptr<const void> UsualPlan(Make &&make) const {
+    std::call_once(usualPlanOnce_, [&] { usualPlan_ = make(); });
+    return usualPlan_;
+  }
+
   // InfoPlist.strings found as a resource, read once; null when absent or
   // broken (+0).
   CFDictionaryRef LocalInfo();
@@ -85,6 +96,7 @@ class Bundle final : public Object {
   Owned<CFURLRef> url_;
   Owned<CFMutableDictionaryRef> info_;
   std::string identifier_;
+  bool hasIdentifier_ = false;
   bool hasInfo_ = false;
   std::vector<std::string> userLanguages_;
 
@@ -92,6 +104,9 @@ class Bundle final : public Object {
   mutable std::vector<std::string> localizations_;
   mutable Once searchOnce_;
   mutable std::vector<std::string> searchLanguages_;
+
+  mutable std::once_flag usualPlanOnce_;
+  mutable std::shared_ptr<const void> usualPlan_;
 
   mutable std::mutex foldersLock_;
   mutable std::unordered_map<std::string, std::shared_ptr<const FolderIndex>> folders_;

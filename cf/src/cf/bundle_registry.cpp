@@ -106,7 +106,7 @@ void Enter(Registry &registry, Bundle *bundle, std::unordered_map<std::string, s
     registry.places.emplace(bundle->path(), registry.bundles.size());
     registry.bundles.push_back(bundle);
   }
-  if (!bundle->identifier().empty()) registry.byIdentifier.emplace(bundle->identifier(), bundle);
+  if (bundle->hasIdentifier()) registry.byIdentifier.emplace(bundle->identifier(), bundle);
 }
 
 }  // namespace
@@ -132,8 +132,7 @@ CFBundleRef BundleForPath(const std::string &path, CFURLRef given) {
   // Another spelling of a live bundle's folder ("/a/../A.bundle", a link):
   // the framework gives the live bundle of the new one's identifier when it is
   // the same folder on disk, and lets the new one go.
-  Bundle *other =
-      bundle->identifier().empty() ? nullptr : RetainBestFiledUnder(registry, bundle->identifier());
+  Bundle *other = bundle->hasIdentifier() ? RetainBestFiledUnder(registry, bundle->identifier()) : nullptr;
   Bundle *result = bundle;
   Bundle *unused = other;
   if (other != nullptr && SameFile(other->path(), path)) {
@@ -151,7 +150,7 @@ CFBundleRef BundleForPath(const std::string &path, CFURLRef given) {
 void ForgetBundle(const std::string &path, const Bundle *bundle) {
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
-  if (!bundle->identifier().empty()) {
+  if (bundle->hasIdentifier()) {
     auto [begin, end] = registry.byIdentifier.equal_range(bundle->identifier());
     for (auto filed = begin; filed != end; ++filed) {
       if (filed->second == bundle) {
@@ -173,43 +172,39 @@ void ForgetBundle(const std::string &path, const Bundle *bundle) {
   registry.places.erase(found);
 }
 
-std::vector<CFBundleRef> RetainLiveBundles() {
-  std::vector<CFBundleRef> bundles;
+std::vector<const void *> RetainLiveBundles(CFBundleRef first) {
+  std::vector<const void *> bundles;
   Registry &registry = TheRegistry();
   std::lock_guard<std::mutex> guard(registry.lock);
   const std::vector<Bundle *> &live = registry.bundles;
-  bundles.reserve(live.size());
+  // Room for all, filled through a pointer and cut to what was retained: no
+  // capacity test per bundle.
+  bundles.resize(live.size() + 1);
+  const void **out = bundles.data();
+  Bundle *const skipped = first != nullptr ? AsBundle(first) : nullptr;
+  if (skipped != nullptr) *out++ = RetainObject(first);
   for (size_t i = 0; i < live.size(); ++i) {
     // The retain count is what each step touches: fetch it before it is needed.
     if (i + kPrefetchDistance < live.size()) __builtin_prefetch(live[i + kPrefetchDistance], 1);
-    if (live[i]->TryRetain()) bundles.push_back(RefOf(live[i]));
+    Bundle *const each = live[i];
+    if (each != skipped && each->TryRetain()) *out++ = RefOf(each);
   }
+  bundles.resize(static_cast<size_t>(out - bundles.data()));
   return bundles;
 }
 
 CFBundleRef BestWithIdentifier(CFStringRef identifier) {
-  Bundle *best = nullptr;
-  UInt32 bestVersion = 0;
-  std::vector<CFBundleRef> live = RetainLiveBundles();
-  for (CFBundleRef each : live) {
-    Bundle *candidate = AsBundle(each);
-    if (!CFEqual(candidate->InfoString(kCFBundleIdentifierKey), identifier)) continue;
-    // No executable is ever loaded here: the highest version wins, and of
-    // equal versions the bundle made last.
-    const UInt32 version = VersionNumberOfInfo(candidate->info());
-    if (best == nullptr || version > bestVersion ||
-        (version == bestVersion && candidate->serial() > best->serial())) {
-      best = candidate;
-      bestVersion = version;
-    }
-  }
-  CFBundleRef result = nullptr;
-  if (best != nullptr) {
-    result = RefOf(best);
-    RetainObject(result);
-  }
-  for (CFBundleRef each : live) ReleaseObject(each);
-  return result;
+  // Bundles are filed by the identifier they were made with, as the framework
+  // keeps its table: the cost does not grow with the number of live bundles.
+  // An identifier that is no UTF-8 text names no bundle that was filed.
+  const std::optional<std::string> key = Utf8OfString(identifier);
+  if (!key) return nullptr;
+  Registry &registry = TheRegistry();
+  std::lock_guard<std::mutex> guard(registry.lock);
+  // No executable is ever loaded here: the highest version wins, and of equal
+  // versions the bundle made last.
+  Bundle *best = RetainBestFiledUnder(registry, *key);
+  return best != nullptr ? RefOf(best) : nullptr;
 }
 
 }  // namespace cfstandin::bundle
@@ -223,19 +218,7 @@ namespace {
 // The main bundle first, then the others, each once. The array takes over
 // the retains made while listing: one retain per bundle.
 CFArrayRef NewAllBundlesArray() {
-  const CFBundleRef main = bundle::MainBundle();
-  std::vector<CFBundleRef> live = bundle::RetainLiveBundles();
-  std::vector<const void *> values;
-  values.reserve(live.size() + 1);
-  if (main != nullptr) values.push_back(cfstandin::RetainObject(main));
-  for (CFBundleRef each : live) {
-    if (each == main) {
-      cfstandin::ReleaseObject(each);
-    } else {
-      values.push_back(each);
-    }
-  }
-  return cfstandin::NewTypeArrayAdopting(std::move(values));
+  return cfstandin::NewTypeArrayAdopting(bundle::RetainLiveBundles(bundle::MainBundle()));
 }
 
 }  // namespace

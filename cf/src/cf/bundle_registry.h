@@ -23,8 +23,9 @@ class Bundle;
 CFBundleRef BundleForPath(const std::string &path, CFURLRef given = nullptr);
 // Called by a dying bundle: drops its entry (only if the entry is still it).
 void ForgetBundle(const std::string &path, const Bundle *bundle);
-// Every live bundle, each retained (+1 each); the caller releases them.
-std::vector<CFBundleRef> RetainLiveBundles();
+// Every live bundle, each retained (+1 each), `first` (if not null) ahead of
+// the others and once; the caller releases them.
+std::vector<const void *> RetainLiveBundles(CFBundleRef first = nullptr);
 // Of the live bundles with this identifier, the one of the highest version
 // (of equal ones, the newest), retained (+1); null when there is none.
 CFBundleRef BestWithIdentifier(CFStringRef identifier);

@@ -7,6 +7,7 @@
 
 #include <CoreFoundation/CFBundle.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -56,6 +57,20 @@ PlanFolder Localized(const std::string &language, const std::string &subdir) {
 struct SearchPlan {
   std::vector<PlanFolder> folders;
   size_t fullEnd = 1;
+  // Each folder's index once asked for: the bundle keeps its indices for its
+  // life, so a kept plan finds them without the bundle's lock.
+  std::unique_ptr<std::atomic<const FolderIndex *>[]> indices;
+
+  // Call once the folders are all in.
+  void Complete() { indices.reset(new std::atomic<const FolderIndex *>[folders.size()]()); }
+  const FolderIndex &IndexOf(const Bundle &bundle, size_t i) const {
+    const FolderIndex *index = indices[i].load(std::memory_order_acquire);
+    if (index == nullptr) {
+      index = bundle.Folder(folders[i].path).get();
+      indices[i].store(index, std::memory_order_release);
+    }
+    return *index;
+  }
 };
 
 SearchPlan UsualPlan(const Bundle &bundle, const std::string &subdir) {
@@ -75,6 +90,7 @@ SearchPlan UsualPlan(const Bundle &bundle, const std::string &subdir) {
   add(kBaseLocalization);
   plan.fullEnd = plan.folders.size();
   for (size_t i = 1; i < languages.size(); ++i) add(languages[i]);
+  plan.Complete();
   return plan;
 }
 
@@ -84,15 +100,15 @@ SearchPlan LocalizationPlan(const std::string &subdir, const std::string &locali
   plan.folders.push_back(NonLocalized(subdir));
   if (!localization.empty()) plan.folders.push_back(Localized(localization, subdir));
   plan.fullEnd = plan.folders.size();
+  plan.Complete();
   return plan;
 }
 
 // An entry found, with the folder index that holds it.
 struct Hit {
-  const PlanFolder *folder;  // in the plan, which outlives the hit
-  std::shared_ptr<const FolderIndex> index;
-  size_t position;
-  const DirectoryEntry &entry() const { return index->entries()[position]; }
+  const PlanFolder *folder;     // in the plan, which outlives the hit
+  const DirectoryEntry *found;  // in an index the bundle keeps
+  const DirectoryEntry &entry() const { return *found; }
   // The path below the resources directory, as the framework files it: a
   // directory's ends with "/".
   std::string RelativePath() const {
@@ -101,9 +117,8 @@ struct Hit {
 };
 
 std::optional<Hit> FindByName(const Bundle &bundle, const SearchPlan &plan, const std::string &key) {
-  for (const PlanFolder &folder : plan.folders) {
-    std::shared_ptr<const FolderIndex> index = bundle.Folder(folder.path);
-    if (std::optional<size_t> position = index->Find(key)) return Hit{&folder, std::move(index), *position};
+  for (size_t i = 0; i < plan.folders.size(); ++i) {
+    if (const DirectoryEntry *found = plan.IndexOf(bundle, i).Find(key)) return Hit{&plan.folders[i], found};
   }
   return std::nullopt;
 }
@@ -112,13 +127,12 @@ std::vector<Hit> ListOfType(const Bundle &bundle, const SearchPlan &plan, const 
   std::vector<Hit> hits;
   bool typeSeen = false;
   for (size_t i = 0; i < plan.folders.size(); ++i) {
-    std::shared_ptr<const FolderIndex> index = bundle.Folder(plan.folders[i].path);
-    const std::vector<size_t> *found = index->OfType(type);
+    const std::vector<const DirectoryEntry *> *found = plan.IndexOf(bundle, i).OfType(type);
     if (found == nullptr) continue;
     const bool firstTier = i > 0 && i < plan.fullEnd;
     if (i >= plan.fullEnd && typeSeen) continue;
     typeSeen = typeSeen || firstTier;
-    for (size_t position : *found) hits.push_back(Hit{&plan.folders[i], index, position});
+    for (const DirectoryEntry *entry : *found) hits.push_back(Hit{&plan.folders[i], entry});
   }
   return hits;
 }
@@ -127,10 +141,9 @@ std::vector<Hit> ListOfType(const Bundle &bundle, const SearchPlan &plan, const 
 std::vector<Hit> ListOfAll(const Bundle &bundle, const SearchPlan &plan) {
   std::vector<Hit> hits;
   for (size_t i = 0; i < plan.folders.size(); ++i) {
-    std::shared_ptr<const FolderIndex> index = bundle.Folder(plan.folders[i].path);
-    for (size_t position = 0; position < index->entries().size(); ++position)
-      hits.push_back(Hit{&plan.folders[i], index, position});
-    if (i > 0 && !index->entries().empty()) break;
+    const FolderIndex &index = plan.IndexOf(bundle, i);
+    for (const DirectoryEntry *entry : index.entries()) hits.push_back(Hit{&plan.folders[i], entry});
+    if (i > 0 && !index.entries().empty()) break;
   }
   return hits;
 }
@@ -207,11 +220,22 @@ std::optional<Query> CheckedQuery(CFStringRef name, CFStringRef type, CFStringRe
 }
 
 // The plan for a query: the usual one, or the given localization's.
-std::optional<SearchPlan> PlanFor(const Bundle &bundle, const Query &query, const CFStringRef *localization) {
-  if (localization == nullptr) return UsualPlan(bundle, query.subdir);
+// The usual plan; the one without a subdirectory is made once per bundle, so
+// a repeated lookup builds no folder names.
+std::shared_ptr<const SearchPlan> UsualPlanOf(const Bundle &bundle, const std::string &subdir) {
+  if (!subdir.empty()) return std::make_shared<const SearchPlan>(UsualPlan(bundle, subdir));
+  return std::static_pointer_cast<const SearchPlan>(bundle.UsualPlan([&] {
+    return std::shared_ptr<const void>(std::make_shared<const SearchPlan>(UsualPlan(bundle, "")));
+  }));
+}
+
+// Null when the localization argument is no usable text.
+std::shared_ptr<const SearchPlan> PlanFor(const Bundle &bundle, const Query &query,
+                                          const CFStringRef *localization) {
+  if (localization == nullptr) return UsualPlanOf(bundle, query.subdir);
   std::string name;
-  if (!ArgumentText(*localization, &name) || name.find('\0') != std::string::npos) return std::nullopt;
-  return LocalizationPlan(query.subdir, name);
+  if (!ArgumentText(*localization, &name) || name.find('\0') != std::string::npos) return nullptr;
+  return std::make_shared<const SearchPlan>(LocalizationPlan(query.subdir, name));
 }
 
 // URLs of hits relative to the folder of their last part, as the framework
@@ -263,7 +287,7 @@ CFURLRef CopyResourceUrl(CFBundleRef ref, CFStringRef name, CFStringRef type, CF
   UncountedScope quiet;
   std::optional<Query> query = CheckedQuery(name, type, subdir);
   if (!query) return nullptr;
-  std::optional<SearchPlan> plan = PlanFor(*bundle, *query, localization);
+  std::shared_ptr<const SearchPlan> plan = PlanFor(*bundle, *query, localization);
   if (!plan) return nullptr;
   if (!query->key.empty()) {
     std::optional<Hit> hit = FindByName(*bundle, *plan, query->key);
@@ -283,7 +307,7 @@ CFArrayRef CopyResourceUrls(CFBundleRef ref, CFStringRef type, CFStringRef subdi
   if (bundle == nullptr) return nullptr;
   UncountedScope quiet;
   std::optional<Query> query = CheckedQuery(nullptr, type, subdir);
-  std::optional<SearchPlan> plan = query ? PlanFor(*bundle, *query, localization) : std::nullopt;
+  std::shared_ptr<const SearchPlan> plan = query ? PlanFor(*bundle, *query, localization) : nullptr;
   // A subdirectory that climbs out, or a type that is only a dot, finds
   // nothing: an empty array, as for any other miss.
   if (!plan || (query->typeGiven && query->type.empty())) return NewEmptyArray();
@@ -306,8 +330,8 @@ std::optional<std::string> FindResourcePath(const Bundle &bundle, const std::str
                                             const std::string &type) {
   std::optional<Query> query = MakeQuery(name, type, "");
   if (!query || query->key.empty()) return std::nullopt;
-  const SearchPlan plan = UsualPlan(bundle, query->subdir);
-  std::optional<Hit> hit = FindByName(bundle, plan, query->key);
+  const std::shared_ptr<const SearchPlan> plan = UsualPlanOf(bundle, query->subdir);
+  std::optional<Hit> hit = FindByName(bundle, *plan, query->key);
   if (!hit) return std::nullopt;
   return AbsolutePathOf(bundle, *hit);
 }
