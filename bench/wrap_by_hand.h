@@ -28,6 +28,7 @@ inline REALobject Wrap(PluginNewInstanceProc newInstance, const char *className,
   if (CFGetTypeID(cf) != typeID) return nullptr;
   REALobject object = newInstance(className);
   if (object == nullptr || At<uint64_t>(object, kTagOffset) != kTag) return nullptr;
+  At<uint64_t>(object, kTagOffset) = kTag;  // the convention writes it again
   At<CFTypeRef>(object, kRefOffset) = CFRetain(cf);
   return object;
 }

@@ -87,11 +87,8 @@ ROWS = (
 # Rows that miss today and are reported, not gated (see bench/README.md):
 # each waits for the change that will move it.
 NOT_GATED = {
-    # The property-list readers that replace libplist on the read path.
-    "new bundle, XML, 20 keys: CreateBundleKQZ / plain scan into a CFDictionary",
-    "new bundle, XML, 2000 keys: CreateBundleKQZ / plain scan into a CFDictionary",
+    # The binary reader's fixed cost on a small list, and the info file's growth.
     "new bundle, binary, 20 keys: CreateBundleKQZ / libplist binary parse",
-    "new bundle, binary, 2000 keys: CreateBundleKQZ / libplist binary parse",
     "info file of 10..100000 keys: growth exponent (largest step)",
     # The strings-table reader and a compact string and dictionary storage.
     "strings table of 10000 entries: heap / file size",
