@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/accessors.h"
+#include "frame/held.h"
 #include "platform/cf.h"
 #include "platform/host_records.h"
 
@@ -43,6 +45,18 @@ Ref GetCFObjectRefAs(REALobject object) noexcept {
 
 // A new host object of `className` (falling back to CFObjectKQZ only when the
 // host makes none) holding a retain of `cf`, or nil. Never releases `cf`.
-REALobject NewCFObjectWrapper(const char *className, CFTypeRef cf);
+// Inline: every wrapped result passes here, and a call costs as much as the
+// step itself.
+inline REALobject NewCFObjectWrapper(const char *className, CFTypeRef cf) {
+  FreshInstance object(REALnewInstance(className));
+  if (!object) object.reset(REALnewInstance("CFObjectKQZ"));
+  if (!object) return nullptr;
+  auto *data = reinterpret_cast<CFObjectData *>(reinterpret_cast<char *>(object.get()) + kCFObjectDataOffset);
+  // Not one of ours: the holder gives the plug-in's lock back to the host.
+  if (data->tag != kCFObjectTag) return nullptr;
+  data->tag = kCFObjectTag;
+  data->ref = CFRetain(cf);
+  return object.release();
+}
 
 #endif
