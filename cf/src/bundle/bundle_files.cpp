@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +10,6 @@
 #include <cctype>
 #include <cerrno>
 #include <memory>
-
-#include "runtime/file_paths.h"
-#include "runtime/string_object.h"
 
 namespace cfstandin::bundle {
 
@@ -152,29 +148,6 @@ bool SameNameIgnoringCase(const std::string &a, const std::string &b) {
 bool IsPlainName(const std::string &name) {
   return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
          name.find('\0') == std::string::npos;
-}
-
-std::optional<std::string> Utf8OfString(CFStringRef string) {
-  std::string text;
-  if (!Utf8Of(string, &text)) return std::nullopt;
-  return text;
-}
-
-CFStringRef NewStringFromText(const std::string &text) { return NewStringFromUtf8(text); }
-
-std::optional<std::string> PathOfUrl(CFURLRef url) {
-  if (url == nullptr || CFGetTypeID(url) != CFURLGetTypeID()) return std::nullopt;
-  std::vector<UInt8> buffer(PATH_MAX + 1);
-  if (!CFURLGetFileSystemRepresentation(url, true, buffer.data(), CFIndex(buffer.size())))
-    return std::nullopt;
-  return std::string(reinterpret_cast<const char *>(buffer.data()));
-}
-
-CFURLRef MakeFileUrl(const std::string &path, bool isDirectory) {
-  std::string text = path;
-  if (isDirectory && (text.empty() || text.back() != '/')) text += '/';
-  return CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8 *>(text.data()),
-                                                 CFIndex(text.size()), isDirectory);
 }
 
 }  // namespace cfstandin::bundle

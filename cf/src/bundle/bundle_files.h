@@ -1,10 +1,11 @@
-// File-system helpers of the bundle code: path joining, file identity,
-// existence tests, bounded file reads, directory listings and name checks.
+// File-system helpers of the bundle code (POSIX): path joining, file
+// identity, existence tests, bounded file reads, directory listings and name
+// checks.
 #ifndef CFSTANDIN_BUNDLE_FILES_H
 #define CFSTANDIN_BUNDLE_FILES_H
 
-#include <CoreFoundation/CoreFoundation.h>
-
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,11 @@ bool SameFile(const std::string &a, const std::string &b);
 
 bool IsDirectory(const std::string &path);
 bool IsRegularFile(const std::string &path);
+
+// The most an info file or a strings table may hold: anything that fits in
+// memory is read, since the readers' depth and expansion bounds stop the
+// hostile forms.
+constexpr size_t kMaxListFileBytes = size_t(PTRDIFF_MAX) / 2;
 
 // The whole content of a regular file of at most `maxBytes`; nothing otherwise.
 std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes);
@@ -48,15 +54,6 @@ bool SameNameIgnoringCase(const std::string &a, const std::string &b);
 // A single path component that stays where it is put: not empty, no "/", not
 // "." or "..", no NUL.
 bool IsPlainName(const std::string &name);
-
-// UTF-8 of a CoreFoundation string; nothing when null or not convertible.
-std::optional<std::string> Utf8OfString(CFStringRef string);
-// A new +1 string from UTF-8 text (null when the text is not UTF-8).
-CFStringRef NewStringFromText(const std::string &text);
-// The file-system path of a URL; nothing when it has none.
-std::optional<std::string> PathOfUrl(CFURLRef url);
-// A new +1 file URL for `path`; a directory URL ends with "/".
-CFURLRef MakeFileUrl(const std::string &path, bool isDirectory);
 
 }  // namespace cfstandin::bundle
 

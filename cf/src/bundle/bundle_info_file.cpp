@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bundle/bundle_cf_helpers.h"
 #include "bundle/bundle_files.h"
 #include "bundle/bundle_object.h"
 #include "bundle/bundle_version.h"
@@ -15,9 +16,6 @@
 namespace cfstandin::bundle {
 namespace {
 
-// An info file of any size that fits in memory is read: the readers' depth
-// and expansion bounds stop the hostile forms.
-constexpr size_t kMaxInfoBytes = size_t(PTRDIFF_MAX) / 2;
 constexpr const char *kPlatformInfoFile = "Info-macos.plist";
 constexpr const char *kInfoFile = "Info.plist";
 constexpr std::u16string_view kPlatformSuffix = u"macos";
@@ -39,7 +37,7 @@ std::string LastComponent(const std::string &path) { return path.substr(path.rfi
 std::optional<std::string> InfoFileBytes(const std::string &folder, std::string *readPath) {
   for (const char *name : {kPlatformInfoFile, kInfoFile}) {
     const std::string path = JoinPath(folder, name);
-    if (std::optional<std::string> bytes = ReadSmallFile(path, kMaxInfoBytes)) {
+    if (std::optional<std::string> bytes = ReadSmallFile(path, kMaxListFileBytes)) {
       *readPath = path;
       return bytes;
     }
@@ -97,10 +95,10 @@ CFMutableDictionaryRef ReadInfoDictionary(const std::string &root, Layout layout
   }
   std::string infoPath;
   std::optional<std::string> bytes = InfoFileBytes(folder, &infoPath);
-  ReadFailure why;
-  Owned<CFTypeRef> rootObject(bytes ? ReadPropertyList(*bytes, &why) : nullptr);
+  plist::ReadFailure why;
+  Owned<CFTypeRef> rootObject(bytes ? plist::ReadPropertyList(*bytes, &why) : nullptr);
   if (bytes && (!rootObject || CFGetTypeID(rootObject.get()) != CFDictionaryGetTypeID()))
-    LogUnreadList(infoPath, rootObject ? "the root is not a dictionary" : why);
+    plist::LogUnreadList(infoPath, rootObject ? "the root is not a dictionary" : why);
   if (!rootObject || CFGetTypeID(rootObject.get()) != CFDictionaryGetTypeID()) return NewMutableDictionary();
   // The reader's dictionaries are mutable and this one is ours alone: no copy.
   CFMutableDictionaryRef info = static_cast<CFMutableDictionaryRef>(const_cast<void *>(rootObject.release()));

@@ -3,7 +3,7 @@
 // like.
 #include <CoreFoundation/CFBundle.h>
 
-#include "bundle/bundle_directories.h"
+#include "bundle/bundle_executable.h"
 #include "bundle/bundle_files.h"
 #include "bundle/bundle_object.h"
 

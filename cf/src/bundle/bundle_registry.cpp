@@ -10,6 +10,7 @@
 #include <climits>
 #include <unordered_map>
 
+#include "bundle/bundle_cf_helpers.h"
 #include "bundle/bundle_files.h"
 #include "bundle/bundle_object.h"
 #include "bundle/bundle_version.h"

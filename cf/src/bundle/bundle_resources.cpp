@@ -11,15 +11,14 @@
 #include <memory>
 #include <unordered_set>
 
+#include "bundle/bundle_cf_helpers.h"
 #include "bundle/bundle_files.h"
 #include "bundle/bundle_object.h"
+#include "bundle/localization.h"
 #include "runtime/url_syntax.h"
 
 namespace cfstandin::bundle {
 namespace {
-
-constexpr const char *kLprojSuffix = ".lproj";
-constexpr const char *kBaseLocalization = "Base";
 
 // The framework's way of putting a "/" before a further part: none after an
 // empty path or after a lone "/", else always (so "a/" + "b" is "a//b").
@@ -343,20 +342,6 @@ CFArrayRef CFBundleCopyResourceURLsOfTypeForLocalization(CFBundleRef bundle, CFS
                                                          CFStringRef localizationName) {
   CFSTANDIN_COUNT_CALL();
   return CopyResourceUrls(bundle, resourceType, subDirName, &localizationName);
-}
-
-CFArrayRef CFBundleCopyBundleLocalizations(CFBundleRef bundle) {
-  CFSTANDIN_COUNT_CALL();
-  cfstandin::bundle::Bundle *object = cfstandin::bundle::AsBundle(bundle);
-  if (object == nullptr) return nullptr;
-  cfstandin::UncountedScope quiet;
-  CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
-  if (array == nullptr) return nullptr;
-  for (const std::string &name : object->localizations()) {
-    cfstandin::Owned<CFStringRef> string(cfstandin::bundle::NewStringFromText(name));
-    if (string) CFArrayAppendValue(array, string.get());
-  }
-  return array;
 }
 
 }  // extern "C"

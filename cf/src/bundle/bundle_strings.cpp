@@ -1,12 +1,46 @@
-// Localized strings: the table's value for a key, with the framework's
-// fall-backs for a missing key, value or table.
+// Strings tables: found as resources, read once per bundle and kept (the
+// local info dictionary too), and the localized string of a key, with the
+// framework's fall-backs for a missing key, value or table.
 #include <CoreFoundation/CFBundle.h>
 
+#include "bundle/bundle_cf_helpers.h"
 #include "bundle/bundle_files.h"
 #include "bundle/bundle_object.h"
+#include "bundle/bundle_resources.h"
+#include "plist/plist_reader.h"
+#include "plist/strings_table.h"
 
 namespace cfstandin::bundle {
 namespace {
+
+CFDictionaryRef ReadTable(const std::optional<std::string> &path) {
+  if (!path) return nullptr;
+  std::optional<std::string> bytes = ReadSmallFile(*path, kMaxListFileBytes);
+  if (!bytes) return nullptr;
+  plist::ReadFailure why;
+  CFDictionaryRef table = plist::ParseStringsTable(*bytes, &why);
+  if (table == nullptr) plist::LogUnreadList(*path, why);
+  return table;
+}
+
+// `<name>.strings` and `<name>.stringsdict`, each found as a resource on its
+// own (they may lie in different folders): the pairs of the first, with the
+// entries of the second (a dictionary, or it is not used) over them.
+CFDictionaryRef ReadMergedTable(Bundle &bundle, const std::string &name) {
+  CFDictionaryRef strings = ReadTable(FindResourcePath(bundle, name, "strings"));
+  Owned<CFDictionaryRef> plurals(ReadTable(FindResourcePath(bundle, name, "stringsdict")));
+  if (!plurals) return strings;
+  if (strings == nullptr) return plurals.release();
+  Owned<CFDictionaryRef> pairs(strings);
+  CFMutableDictionaryRef merged = CFDictionaryCreateMutableCopy(nullptr, 0, pairs.get());
+  CFDictionaryApplyFunction(
+      plurals.get(),
+      [](const void *key, const void *value, void *into) {
+        CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(into), key, value);
+      },
+      merged);
+  return merged;
+}
 
 constexpr const char *kDefaultTable = "Localizable";
 
@@ -27,6 +61,26 @@ CFStringRef CopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStringRef va
 }
 
 }  // namespace
+
+CFDictionaryRef Bundle::LocalInfo() {
+  std::call_once(localInfoOnce_, [this] {
+    UncountedScope quiet;
+    localInfo_ = Owned<CFDictionaryRef>(ReadTable(FindResourcePath(*this, "InfoPlist", "strings")));
+  });
+  return localInfo_.get();
+}
+
+CFDictionaryRef Bundle::Table(const std::string &name) {
+  // A missing table is remembered too, so it is looked for only once.
+  return tables_
+      .FindOrAdd(name,
+                 [&] {
+                   UncountedScope quiet;
+                   return Owned<CFDictionaryRef>(ReadMergedTable(*this, name));
+                 })
+      .get();
+}
+
 }  // namespace cfstandin::bundle
 
 extern "C" {

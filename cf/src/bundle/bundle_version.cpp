@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "bundle/bundle_files.h"
+#include "bundle/bundle_cf_helpers.h"
 #include "runtime/runtime.h"
 
 namespace cfstandin::bundle {

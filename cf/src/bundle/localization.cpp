@@ -1,12 +1,19 @@
-// Localization choice: names compared in one canonical form, with the old
-// folder names, the Chinese script aliases and the special parents as tables.
+// Localization choice: a bundle's localizations, names compared in one
+// canonical form (the old folder names, the Chinese script aliases and the
+// special parents as tables), the matching and the search list.
 #include "bundle/localization.h"
+
+#include <CoreFoundation/CFBundle.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+
+#include "bundle/bundle_cf_helpers.h"
+#include "bundle/bundle_files.h"
+#include "bundle/bundle_object.h"
 
 namespace cfstandin::bundle {
 namespace {
@@ -201,6 +208,25 @@ void AddLocale(NameList *list, const std::string &locale) {
   list->Add(name);
 }
 
+bool EndsWith(const std::string &text, const std::string &tail) {
+  return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The non-empty strings of CFBundleLocalizations when it is an array.
+std::vector<std::string> DeclaredLocalizations(CFDictionaryRef info) {
+  std::vector<std::string> names;
+  CFTypeRef value = info != nullptr ? CFDictionaryGetValue(info, CFSTR("CFBundleLocalizations")) : nullptr;
+  if (value == nullptr || CFGetTypeID(value) != CFArrayGetTypeID()) return names;
+  const CFArrayRef array = static_cast<CFArrayRef>(value);
+  for (CFIndex i = 0; i < CFArrayGetCount(array); ++i) {
+    CFTypeRef item = CFArrayGetValueAtIndex(array, i);
+    if (item == nullptr || CFGetTypeID(item) != CFStringGetTypeID()) continue;
+    std::optional<std::string> text = Utf8OfString(static_cast<CFStringRef>(item));
+    if (text && !text->empty()) names.push_back(*text);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::vector<std::string> UserLanguages() {
@@ -292,4 +318,44 @@ bool SameLocalization(const std::string &a, const std::string &b) {
   return a == b || Canonical(a) == Canonical(b);
 }
 
+const std::vector<std::string> &Bundle::localizations() const {
+  std::call_once(localizationsOnce_, [this] {
+    UncountedScope quiet;
+    std::vector<std::string> names = DeclaredLocalizations(info_.get());
+    for (const DirectoryEntry &entry : Folder("")->entries()) {
+      if (EndsWith(entry.name, kLprojSuffix))
+        names.push_back(
+            entry.name.substr(0, entry.name.size() - std::char_traits<char>::length(kLprojSuffix)));
+    }
+    const std::string region = DevelopmentRegion();
+    bool hasBase = false;
+    bool hasRegion = false;
+    for (const std::string &name : names) {
+      hasBase = hasBase || name == kBaseLocalization;
+      hasRegion = hasRegion || SameLocalization(name, region);
+    }
+    if (!region.empty() && ((hasBase && !hasRegion) || names.empty())) names.push_back(region);
+    localizations_ = std::move(names);
+  });
+  return localizations_;
+}
+
 }  // namespace cfstandin::bundle
+
+extern "C" {
+
+CFArrayRef CFBundleCopyBundleLocalizations(CFBundleRef bundle) {
+  CFSTANDIN_COUNT_CALL();
+  cfstandin::bundle::Bundle *object = cfstandin::bundle::AsBundle(bundle);
+  if (object == nullptr) return nullptr;
+  cfstandin::UncountedScope quiet;
+  CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
+  if (array == nullptr) return nullptr;
+  for (const std::string &name : object->localizations()) {
+    cfstandin::Owned<CFStringRef> string(cfstandin::bundle::NewStringFromText(name));
+    if (string) CFArrayAppendValue(array, string.get());
+  }
+  return array;
+}
+
+}  // extern "C"

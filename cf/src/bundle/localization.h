@@ -1,6 +1,6 @@
-// Choice of localizations: the user's languages from the environment, the
-// matching of a language list against a bundle's localizations, and the
-// bundle's search list built from them.
+// Choice of localizations: the user's languages from the environment, a
+// bundle's localizations, the matching of a language list against them, and
+// the bundle's search list built from them.
 #ifndef CFSTANDIN_LOCALIZATION_H
 #define CFSTANDIN_LOCALIZATION_H
 
@@ -8,6 +8,11 @@
 #include <vector>
 
 namespace cfstandin::bundle {
+
+// A localization's folder is its name and this suffix.
+constexpr const char *kLprojSuffix = ".lproj";
+// The localization that holds what every language shares.
+constexpr const char *kBaseLocalization = "Base";
 
 // The user's languages: each entry of LANGUAGE (a ":" list), then LC_ALL,
 // LC_MESSAGES and LANG, each that is set, without encoding or modifier

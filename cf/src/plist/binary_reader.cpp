@@ -15,7 +15,7 @@
 #include "runtime/runtime.h"
 #include "runtime/string_object.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 namespace {
 
 constexpr uint64_t kHeaderBytes = 8;
@@ -347,4 +347,4 @@ CFTypeRef ReadBinaryList(std::string_view bytes, ReadFailure *why) {
   return BinaryReader(bytes, why).Read();
 }
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist

@@ -9,7 +9,7 @@
 
 #include "plist/plist_bounds.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 
 // Whether the bytes claim the binary form ("bplist0" and any character).
 bool HasBinaryListHeader(std::string_view bytes);
@@ -18,6 +18,6 @@ bool HasBinaryListHeader(std::string_view bytes);
 // built anew where it is reached), or null with the reason in `why`.
 CFTypeRef ReadBinaryList(std::string_view bytes, ReadFailure *why);
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist
 
 #endif

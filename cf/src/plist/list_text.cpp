@@ -7,7 +7,7 @@
 
 #include "runtime/string_encodings.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 namespace {
 
 struct Mark {
@@ -103,4 +103,4 @@ bool IsXmlText(const std::u16string &text) {
   return false;
 }
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 
 struct ListEncoding {
   CFStringEncoding encoding;
@@ -30,6 +30,6 @@ std::optional<std::u16string> DecodeListText(std::string_view bytes);
 bool IsXmlText(std::string_view utf8);
 bool IsXmlText(const std::u16string &text);
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist
 
 #endif

@@ -8,7 +8,7 @@
 #include "plist/plist_bounds.h"
 #include "runtime/runtime.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 namespace {
 
 // The upper half of the NeXTSTEP encoding (the lower half is ASCII).
@@ -257,4 +257,4 @@ CFTypeRef ParseOpenStepText(const std::u16string &text, ReadFailure *why) {
   return root;
 }
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist

@@ -11,7 +11,7 @@
 
 #include "plist/plist_bounds.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 
 // The root object (+1; dictionaries and arrays mutable), or null on a syntax
 // error. Blank text (or comments only) is an empty dictionary; a string
@@ -23,6 +23,6 @@ CFTypeRef ParseOpenStepText(const std::u16string &text, ReadFailure *why = nullp
 // (U+0000 for 0xFE and 0xFF, which the encoding leaves undefined).
 char16_t NextStepCharacter(unsigned byte);
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist
 
 #endif

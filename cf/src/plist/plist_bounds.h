@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 
 // Arrays and dictionaries nested deeper than this make a list broken.
 constexpr unsigned kMaxPlistDepth = 256;
@@ -19,6 +19,6 @@ constexpr uint64_t kMaxPlistExpandedObjects = uint64_t(1) << 20;
 // Why a reader gave up: filled on failure, for the log.
 using ReadFailure = std::string;
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist
 
 #endif

@@ -16,7 +16,7 @@
 #include "runtime/runtime.h"
 #include "runtime/string_encodings.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 namespace {
 
 std::optional<std::string> Utf8Of(const std::u16string &units) {
@@ -92,4 +92,4 @@ void LogUnreadList(const std::string &path, const ReadFailure &why) {
   CFStandInSystemLog(message.c_str());
 }
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist

@@ -9,7 +9,7 @@
 
 #include "plist/plist_bounds.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 
 // The root object of a property list (+1), or null when the bytes are not a
 // sound property list (binary_reader.h, xml_reader.h, openstep_parser.h say
@@ -23,6 +23,6 @@ CFTypeRef ReadPropertyList(std::string_view bytes, ReadFailure *why);
 // `path` was not read, and why.
 void LogUnreadList(const std::string &path, const ReadFailure &why);
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist
 
 #endif

@@ -18,11 +18,11 @@ std::string_view BytesOf(const UInt8 *bytes, CFIndex length) {
 extern "C" {
 
 CFTypeRef CFStandInCreatePropertyListFromBytes(const UInt8 *bytes, CFIndex length) {
-  return cfstandin::bundle::ReadPropertyList(BytesOf(bytes, length));
+  return cfstandin::plist::ReadPropertyList(BytesOf(bytes, length));
 }
 
 CFDictionaryRef CFStandInCreateStringsTableFromBytes(const UInt8 *bytes, CFIndex length) {
-  return cfstandin::bundle::ParseStringsTable(BytesOf(bytes, length));
+  return cfstandin::plist::ParseStringsTable(BytesOf(bytes, length));
 }
 
 }  // extern "C"

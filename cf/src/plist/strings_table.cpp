@@ -4,7 +4,7 @@
 #include "plist/plist_reader.h"
 #include "runtime/runtime.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 
 CFDictionaryRef ParseStringsTable(std::string_view bytes) {
   ReadFailure ignored;
@@ -26,4 +26,4 @@ CFDictionaryRef ParseStringsTable(std::string_view bytes, ReadFailure *why) {
   return static_cast<CFDictionaryRef>(root.release());
 }
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist

@@ -9,7 +9,7 @@
 
 #include "plist/plist_bounds.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 
 // The table (+1), or null when the bytes are not one (a syntax error, an
 // unknown encoding, a root that is not a dictionary). Values keep their type;
@@ -18,6 +18,6 @@ CFDictionaryRef ParseStringsTable(std::string_view bytes);
 // The same, with the reason a table is refused put in `why`.
 CFDictionaryRef ParseStringsTable(std::string_view bytes, ReadFailure *why);
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist
 
 #endif

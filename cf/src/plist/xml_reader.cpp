@@ -19,7 +19,7 @@
 #include "runtime/string_encodings.h"
 #include "runtime/string_object.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 namespace {
 
 enum class Tag {
@@ -686,4 +686,4 @@ CFTypeRef ReadXmlList(std::string_view utf8, ReadFailure *why) {
   return XmlReader(utf8, why).Read();
 }
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist

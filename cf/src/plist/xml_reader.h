@@ -9,13 +9,13 @@
 
 #include "plist/plist_bounds.h"
 
-namespace cfstandin::bundle {
+namespace cfstandin::plist {
 
 // The root object of an XML list in UTF-8 (+1; arrays and dictionaries
 // mutable), or null with the reason in `why`. No DTD is read, so no external
 // entity ever is; an internal subset breaks the list, as in the framework.
 CFTypeRef ReadXmlList(std::string_view utf8, ReadFailure *why);
 
-}  // namespace cfstandin::bundle
+}  // namespace cfstandin::plist
 
 #endif

@@ -6,8 +6,6 @@
 #include <deque>
 #include <mutex>
 
-#include "runtime/string_object.h"
-
 namespace cfstandin {
 namespace {
 
@@ -129,19 +127,6 @@ Boolean CFEqual(CFTypeRef cf1, CFTypeRef cf2) {
 CFHashCode CFHash(CFTypeRef cf) {
   CFSTANDIN_COUNT_CALL();
   return cfstandin::HashObject(cf);
-}
-
-CFStringRef CFCopyDescription(CFTypeRef cf) {
-  CFSTANDIN_COUNT_CALL();
-  const cfstandin::Object *object = FromRef(cf);
-  if (object == nullptr) return nullptr;
-  return cfstandin::NewStringFromUtf8(object->Describe());
-}
-
-CFStringRef CFCopyTypeIDDescription(CFTypeID typeID) {
-  CFSTANDIN_COUNT_CALL();
-  const char *name = cfstandin::TypeName(typeID);
-  return name != nullptr ? cfstandin::NewStringFromUtf8(name) : nullptr;
 }
 
 }  // extern "C"

@@ -317,3 +317,22 @@ Boolean CFStringIsEncodingAvailable(CFStringEncoding encoding) {
 }
 
 }  // extern "C"
+
+// Descriptions are strings: made here, beside the strings, so the runtime's
+// core does not reach up to them.
+extern "C" {
+
+CFStringRef CFCopyDescription(CFTypeRef cf) {
+  CFSTANDIN_COUNT_CALL();
+  const cfstandin::Object *object = cfstandin::FromRef(cf);
+  if (object == nullptr) return nullptr;
+  return cfstandin::NewStringFromUtf8(object->Describe());
+}
+
+CFStringRef CFCopyTypeIDDescription(CFTypeID typeID) {
+  CFSTANDIN_COUNT_CALL();
+  const char *name = cfstandin::TypeName(typeID);
+  return name != nullptr ? cfstandin::NewStringFromUtf8(name) : nullptr;
+}
+
+}  // extern "C"

@@ -1,6 +1,6 @@
 // Where a bundle's executable is: its name and the folder it was found in.
-#ifndef CFSTANDIN_BUNDLE_DIRECTORIES_H
-#define CFSTANDIN_BUNDLE_DIRECTORIES_H
+#ifndef CFSTANDIN_BUNDLE_EXECUTABLE_H
+#define CFSTANDIN_BUNDLE_EXECUTABLE_H
 
 #include <optional>
 #include <string>
