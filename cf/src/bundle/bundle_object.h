@@ -54,7 +54,8 @@ class Bundle final : public Object {
   std::string DevelopmentRegion() const;
 
   // The bundle's localizations: the names of CFBundleLocalizations, then its
-  // .lproj folders, then the development region where Base calls for it.
+  // .lproj folders, then the development region where Base calls for it
+  // (made in localization.cpp).
   const std::vector<std::string> &localizations() const;
   // The languages resources are looked for in, in order. Made on first use
   // from the user's languages as they were when the bundle was made.
@@ -66,7 +67,7 @@ class Bundle final : public Object {
   std::shared_ptr<const FolderIndex> Folder(const std::string &relative) const;
 
   // InfoPlist.strings found as a resource, read once; null when absent or
-  // broken (+0).
+  // broken (+0). This and Table are read in bundle_strings.cpp.
   CFDictionaryRef LocalInfo();
   // The table `<name>.strings` found as a resource, read once and kept; null
   // when there is none (+0).
