@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Every quoted "folder/file" include of the plug-in's sources points at its own
 # layer or one the layer table (cmake/layers.txt) lets it use, and a private
-# header is included only from the layers the table names for it.
+# header is included only from the layers the table names for it. With a table
+# given, the same for the folders of another root (the stand-in's rooms:
+# cf/src with cf/rooms.txt).
 #
-#   tests/plugin/layers_test.sh [SOURCE_ROOT]
+#   tests/plugin/layers_test.sh [SOURCE_ROOT [TABLE]]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
-table=$root/cmake/layers.txt
+table=${2:-$root/cmake/layers.txt}
 
 declare -A uses private
 layers=()

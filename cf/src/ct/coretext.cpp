@@ -3,7 +3,7 @@
 #include <CFStandIn/CoreTextTesting.h>
 #include <CoreText/CoreText.h>
 
-#include "../cf/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

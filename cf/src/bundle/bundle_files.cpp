@@ -1,0 +1,158 @@
+// File-system helpers of the bundle code (POSIX calls; no exceptions escape).
+#include "bundle/bundle_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <memory>
+
+namespace cfstandin::bundle {
+
+std::string JoinPath(const std::string &base, const std::string &name) {
+  if (base.empty()) return name;
+  if (name.empty()) return base;
+  if (base.back() == '/') return name.front() == '/' ? base + name.substr(1) : base + name;
+  return name.front() == '/' ? base + name : base + "/" + name;
+}
+
+bool SameFile(const std::string &a, const std::string &b) {
+  struct stat first;
+  struct stat second;
+  return stat(a.c_str(), &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool IsDirectory(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsDirectoryOrLink(const std::string &path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode));
+}
+
+bool Exists(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const std::string &path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+namespace {
+
+// Closes a descriptor when it goes.
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  FileDescriptor(const FileDescriptor &) = delete;
+  FileDescriptor &operator=(const FileDescriptor &) = delete;
+  int get() const { return fd_; }
+
+ private:
+  const int fd_;
+};
+
+}  // namespace
+
+std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes) {
+  // Opened first and checked through the descriptor: one walk of the path.
+  // Non-blocking, so a FIFO in its place cannot stall the open; it is then
+  // refused as not a regular file.
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return std::nullopt;
+  struct stat info;
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) return std::nullopt;
+  // Read straight into the result, to the end rather than trusting st_size:
+  // the file may change meanwhile. One byte of room more than st_size lets
+  // the usual file end in one read and its end be seen by the next.
+  std::string content(size_t(info.st_size) + 1, '\0');
+  size_t have = 0;
+  for (;;) {
+    if (have == content.size()) {
+      if (content.size() > maxBytes) return std::nullopt;
+      content.resize(std::min(maxBytes + 1, 2 * content.size()));
+    }
+    const ssize_t got = read(file.get(), content.data() + have, content.size() - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    have += size_t(got);
+  }
+  if (have > maxBytes) return std::nullopt;
+  content.resize(have);
+  return content;
+}
+
+std::optional<std::string> ReadFilePrefix(const std::string &path, size_t count) {
+  FileDescriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (file.get() < 0) return std::nullopt;
+  struct stat info;
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::string content(count, '\0');
+  size_t have = 0;
+  while (have < count) {
+    const ssize_t got = read(file.get(), content.data() + have, count - have);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return std::nullopt;
+    if (got == 0) break;
+    have += size_t(got);
+  }
+  content.resize(have);
+  return content;
+}
+
+std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable) {
+  std::vector<DirectoryEntry> entries = ListEntriesAsRead(path, readable);
+  std::sort(entries.begin(), entries.end(),
+            [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
+  return entries;
+}
+
+std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *readable) {
+  std::vector<DirectoryEntry> entries;
+  std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(path.c_str()), &closedir);
+  if (readable != nullptr) *readable = static_cast<bool>(dir);
+  if (!dir) return entries;
+  while (const dirent *entry = readdir(dir.get())) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    unsigned char kind = entry->d_type;
+    if (kind == DT_UNKNOWN) {
+      // Some file systems leave the kind out: ask once, without following links.
+      struct stat info;
+      if (lstat(JoinPath(path, name).c_str(), &info) == 0)
+        kind = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
+    }
+    entries.push_back(DirectoryEntry{std::move(name), kind == DT_DIR, kind == DT_LNK});
+  }
+  return entries;
+}
+
+bool SameNameIgnoringCase(const std::string &a, const std::string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return true;
+}
+
+bool IsPlainName(const std::string &name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+}  // namespace cfstandin::bundle

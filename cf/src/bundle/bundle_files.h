@@ -1,0 +1,62 @@
+// File-system helpers of the bundle code (POSIX): path joining, file
+// identity, existence tests, bounded file reads, directory listings and name
+// checks.
+#ifndef CFSTANDIN_BUNDLE_FILES_H
+#define CFSTANDIN_BUNDLE_FILES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cfstandin::bundle {
+
+// `base` + "/" + `name`, with no doubled separator.
+std::string JoinPath(const std::string &base, const std::string &name);
+// Whether two paths lead to the same directory or file (device and inode,
+// links followed).
+bool SameFile(const std::string &a, const std::string &b);
+
+bool IsDirectory(const std::string &path);
+bool IsRegularFile(const std::string &path);
+
+// The most an info file or a strings table may hold: anything that fits in
+// memory is read, since the readers' depth and expansion bounds stop the
+// hostile forms.
+constexpr size_t kMaxListFileBytes = size_t(PTRDIFF_MAX) / 2;
+
+// The whole content of a regular file of at most `maxBytes`; nothing otherwise.
+std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes);
+
+// A directory, or a symbolic link whatever it points to.
+bool IsDirectoryOrLink(const std::string &path);
+// Whether anything is at `path` (a file, a directory, ...).
+bool Exists(const std::string &path);
+
+// The first `count` bytes of a regular file (fewer when it is shorter);
+// nothing when it cannot be read.
+std::optional<std::string> ReadFilePrefix(const std::string &path, size_t count);
+
+struct DirectoryEntry {
+  std::string name;
+  bool isDirectory;  // a real directory; a symbolic link to one is not
+  bool isLink;
+};
+
+// The entries of a directory ("." and ".." left out), sorted by name; empty
+// when unreadable. With `readable` given, it says whether it could be read.
+std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable = nullptr);
+// The same in the order the directory gives them.
+std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *readable = nullptr);
+
+// ASCII letters compared without case.
+bool SameNameIgnoringCase(const std::string &a, const std::string &b);
+
+// A single path component that stays where it is put: not empty, no "/", not
+// "." or "..", no NUL.
+bool IsPlainName(const std::string &name);
+
+}  // namespace cfstandin::bundle
+
+#endif

@@ -1,0 +1,96 @@
+// Where each layout keeps what: one table, one row per place.
+#include "bundle/bundle_layout.h"
+
+#include "bundle/bundle_files.h"
+
+namespace cfstandin::bundle {
+namespace {
+
+struct PlaceRow {
+  Place place;
+  // Indexed by Layout; "" is the bundle folder itself, null: none.
+  const char *path[4];
+};
+
+constexpr PlaceRow kPlaces[] = {
+    {Place::kInfoFolder, {"Resources", "Support Files", "Contents", ""}},
+    {Place::kResources, {"Resources", "Support Files/Resources", "Contents/Resources", ""}},
+    {Place::kSupportFiles, {"", "Support Files", "Contents", ""}},
+    {Place::kPrivateFrameworks,
+     {"Frameworks", "Support Files/Frameworks", "Contents/Frameworks", "Frameworks"}},
+    {Place::kSharedFrameworks,
+     {"SharedFrameworks", "Support Files/SharedFrameworks", "Contents/SharedFrameworks", "SharedFrameworks"}},
+    {Place::kPlugIns, {"PlugIns", "Support Files/PlugIns", "Contents/PlugIns", "PlugIns"}},
+    {Place::kSharedSupport,
+     {"SharedSupport", "Support Files/SharedSupport", "Contents/SharedSupport", "SharedSupport"}},
+};
+
+struct ExecutableRow {
+  Layout layout;
+  const char *folders[3];  // null-terminated when shorter
+};
+
+constexpr ExecutableRow kExecutableFolders[] = {
+    {Layout::kResources, {"", nullptr, nullptr}},
+    {Layout::kSupportFiles, {"Support Files/Executables/MacOS", "Support Files/Executables", ""}},
+    {Layout::kContents, {"Contents/MacOS", "Contents", ""}},
+    {Layout::kFlat, {"MacOS", "", nullptr}},
+};
+
+struct LayoutChild {
+  const char *name;
+  Layout layout;
+};
+
+constexpr LayoutChild kFrameworkOrder[] = {{"Resources", Layout::kResources},
+                                           {"Contents", Layout::kContents},
+                                           {"Support Files", Layout::kSupportFiles}};
+constexpr LayoutChild kUsualOrder[] = {{"Contents", Layout::kContents},
+                                       {"Resources", Layout::kResources},
+                                       {"Support Files", Layout::kSupportFiles}};
+
+bool EndsWith(const std::string &text, const std::string &tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::optional<Layout> DetectLayout(const std::string &root) {
+  const bool framework = EndsWith(root, ".framework");
+  const auto &order = framework ? kFrameworkOrder : kUsualOrder;
+  // The usual spelling first, one lstat each (a folder with such a child is a
+  // folder); the listing only when none is there.
+  for (const LayoutChild &child : order) {
+    if (IsDirectoryOrLink(JoinPath(root, child.name))) return child.layout;
+  }
+  bool readable = false;
+  const std::vector<DirectoryEntry> entries = ListEntries(root, &readable);
+  if (!readable && !IsDirectory(root)) return std::nullopt;
+  for (const LayoutChild &child : order) {
+    for (const DirectoryEntry &entry : entries) {
+      if ((entry.isDirectory || entry.isLink) && SameNameIgnoringCase(entry.name, child.name))
+        return child.layout;
+    }
+  }
+  return Layout::kFlat;
+}
+
+const char *RelativePathOf(Layout layout, Place place) {
+  for (const PlaceRow &row : kPlaces) {
+    if (row.place == place) return row.path[static_cast<int>(layout)];
+  }
+  return nullptr;
+}
+
+std::vector<std::string> ExecutableFolders(Layout layout) {
+  std::vector<std::string> folders;
+  for (const ExecutableRow &row : kExecutableFolders) {
+    if (row.layout != layout) continue;
+    for (const char *folder : row.folders) {
+      if (folder != nullptr) folders.push_back(folder);
+    }
+  }
+  return folders;
+}
+
+}  // namespace cfstandin::bundle

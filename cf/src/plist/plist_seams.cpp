@@ -1,0 +1,28 @@
+// The readers' test seams: property lists and string tables from memory.
+#include <CFStandIn/Testing.h>
+
+#include <string_view>
+
+#include "plist/plist_reader.h"
+#include "plist/strings_table.h"
+
+namespace {
+
+std::string_view BytesOf(const UInt8 *bytes, CFIndex length) {
+  if (bytes == nullptr || length <= 0) return {};
+  return std::string_view(reinterpret_cast<const char *>(bytes), size_t(length));
+}
+
+}  // namespace
+
+extern "C" {
+
+CFTypeRef CFStandInCreatePropertyListFromBytes(const UInt8 *bytes, CFIndex length) {
+  return cfstandin::plist::ReadPropertyList(BytesOf(bytes, length));
+}
+
+CFDictionaryRef CFStandInCreateStringsTableFromBytes(const UInt8 *bytes, CFIndex length) {
+  return cfstandin::plist::ParseStringsTable(BytesOf(bytes, length));
+}
+
+}  // extern "C"
