@@ -34,6 +34,11 @@ inline constexpr bool kInfoDictionaryHasItsURL = !kInstalled;
 // open-source build makes no bundle of it, its paths being Unicode strings.
 inline constexpr bool kNonUtf8PathsMakeBundles = !kInstalled;
 
+// Why an info file is not read: the stand-in says it in its log, which
+// kqz-host shows on standard error; the open-source build writes its own line
+// there ("There was an error parsing the Info.plist ...").
+inline constexpr bool kParseErrorsInTheStandInsLog = !kInstalled;
+
 }  // namespace framework_rules
 
 #endif

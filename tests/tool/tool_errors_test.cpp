@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework_rules.h"
 #include "tool_runner.h"
 
 namespace tooltest {
@@ -116,10 +117,11 @@ TEST(Tool, ABrokenInfoFileIsReportedOnStandardError) {
   const testrun::Outcome run = RunTool({"inspect", root.string(), "--json"});
   std::filesystem::remove_all(folder);
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.err.find((root / "Contents" / "Info.plist").string() +
-                         ": not read as a property list: a key without its value on line 1"),
-            std::string::npos)
-      << run.err;
+  const std::string why = framework_rules::kParseErrorsInTheStandInsLog
+                              ? (root / "Contents" / "Info.plist").string() +
+                                    ": not read as a property list: a key without its value on line 1"
+                              : std::string("There was an error parsing the Info.plist");
+  EXPECT_NE(run.err.find(why), std::string::npos) << run.err;
 }
 
 }  // namespace
