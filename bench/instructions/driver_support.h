@@ -58,6 +58,18 @@ void DispatchOverBenchHost();
 void FirstLookupLocalized();
 void EndToEnd();
 void BinaryNewBundle();
+// A bundle nobody else holds, made from `url`, finds `name`.`type`: the
+// first lookup of a new bundle, as the growth rows count it.
+inline bool NewBundleFinds(CFURLRef url, CFStringRef name, CFStringRef type) {
+  CFBundleRef bundle = CFBundleCreate(nullptr, url);
+  if (bundle == nullptr) return false;
+  CFURLRef found = CFBundleCopyResourceURL(bundle, name, type, nullptr);
+  const bool ok = found != nullptr && CFGetRetainCount(bundle) == 1;
+  if (found != nullptr) CFRelease(found);
+  CFRelease(bundle);
+  return ok;
+}
+
 // Groups of scale_cases.cpp: the stand-in as the numbers grow.
 void LookupByIdentifier();
 void LargeFolderFirstLookup();

@@ -35,6 +35,7 @@
 namespace {
 
 using instr::Measure;
+using instr::NewBundleFinds;
 using instr::PlistOfKeys;
 using instr::Service;
 using instr::Text;
@@ -487,15 +488,8 @@ void ManyLanguages() {
     CFURLRef url = benchtree::CopyDirectoryURL(bundlePath);
     CFStringRef name = Text("Hit");
     CFStringRef type = Text("txt");
-    Measure("languages.subject/" + std::to_string(count), count > 1000 ? 2 : 10, count, [&] {
-      CFBundleRef bundle = CFBundleCreate(nullptr, url);
-      if (bundle == nullptr) return false;
-      CFURLRef found = CFBundleCopyResourceURL(bundle, name, type, nullptr);
-      const bool ok = found != nullptr && CFGetRetainCount(bundle) == 1;
-      if (found != nullptr) CFRelease(found);
-      CFRelease(bundle);
-      return ok;
-    });
+    Measure("languages.subject/" + std::to_string(count), count > 1000 ? 2 : 10, count,
+            [&] { return NewBundleFinds(url, name, type); });
     ::unsetenv("LANGUAGE");
     CFRelease(name);
     CFRelease(type);

@@ -48,15 +48,8 @@ void LargeFolderFirstLookup() {
     CFStringRef type = Text("png");
     const std::string suffix = "/" + std::to_string(count);
     const long iterations = count > 1000 ? 2 : 20;
-    Measure("large_folder.subject" + suffix, iterations, count, [&] {
-      CFBundleRef bundle = CFBundleCreate(nullptr, url);
-      if (bundle == nullptr) return false;
-      CFURLRef found = CFBundleCopyResourceURL(bundle, name, type, nullptr);
-      const bool ok = found != nullptr && CFGetRetainCount(bundle) == 1;
-      if (found != nullptr) CFRelease(found);
-      CFRelease(bundle);
-      return ok;
-    });
+    Measure("large_folder.subject" + suffix, iterations, count,
+            [&] { return NewBundleFinds(url, name, type); });
     Measure("large_folder.baseline" + suffix, iterations, count, [&] {
       DIR *folder = ::opendir(path.c_str());
       if (folder == nullptr) return false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bundle_test_support.h"
+#include "log_capture.h"
 
 namespace {
 
@@ -36,23 +37,7 @@ TEST(PlistSizeTest, LargeInfoFilesAndTablesAreRead) {
   EXPECT_EQ(TextOf(value.get()), "Hello");
 }
 
-class PlistLogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CFStandInSetSyslogEnabled(false);
-    previous_ = CFStandInSetLogSink(&Capture, &messages_);
-  }
-  void TearDown() override {
-    CFStandInSetLogSink(previous_, nullptr);
-    CFStandInSetSyslogEnabled(true);
-  }
-  static void Capture(void *context, const char *message) {
-    static_cast<std::vector<std::string> *>(context)->push_back(message);
-  }
-
-  std::vector<std::string> messages_;
-  CFStandInLogSink previous_ = nullptr;
-};
+class PlistLogTest : public cftest::LogCaptureTest {};
 
 TEST_F(PlistLogTest, UnreadFilesSayWhy) {
   struct Case {

@@ -8,25 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "log_capture.h"
+
 namespace {
 
-class LogSinkTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    CFStandInSetSyslogEnabled(false);
-    previous_ = CFStandInSetLogSink(&Capture, &messages_);
-  }
-  void TearDown() override {
-    CFStandInSetLogSink(previous_, nullptr);
-    CFStandInSetSyslogEnabled(true);
-  }
-  static void Capture(void *context, const char *message) {
-    static_cast<std::vector<std::string> *>(context)->push_back(message);
-  }
-
-  std::vector<std::string> messages_;
-  CFStandInLogSink previous_ = nullptr;
-};
+class LogSinkTest : public cftest::LogCaptureTest {};
 
 TEST_F(LogSinkTest, SinkSeesEachMessageOnceAndInOrder) {
   CFStandInSystemLog("KQZ Debug: first");
