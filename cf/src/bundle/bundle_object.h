@@ -16,6 +16,7 @@
 
 #include "bundle/bundle_folder_index.h"
 #include "bundle/bundle_layout.h"
+#include "plist/strings_table.h"
 #include "runtime/insert_only_map.h"
 #include "runtime/once.h"
 #include "runtime/runtime.h"
@@ -81,9 +82,9 @@ class Bundle final : public Object {
   // InfoPlist.strings found as a resource, read once; null when absent or
   // broken (+0). This and Table are read in bundle_strings.cpp.
   CFDictionaryRef LocalInfo();
-  // The table `<name>.strings` found as a resource, read once and kept; null
-  // when there is none (+0).
-  CFDictionaryRef Table(const std::string &name);
+  // The table `<name>.strings` found as a resource (with `<name>.stringsdict`
+  // over it), read once and kept; null when there is none.
+  const plist::StringsTable *Table(const std::string &name);
 
   // The executable's path once it has been found; later calls of the URL
   // query give its absolute form.
@@ -115,7 +116,7 @@ class Bundle final : public Object {
   Once localInfoOnce_;
   Owned<CFDictionaryRef> localInfo_;
   // Read on every localized string, from any number of threads: no lock.
-  InsertOnlyMap<Owned<CFDictionaryRef>> tables_;
+  InsertOnlyMap<std::unique_ptr<const plist::StringsTable>> tables_;
 
   mutable std::mutex executableLock_;
   std::optional<std::string> executable_;

@@ -26,20 +26,20 @@ CFDictionaryRef ReadTable(const std::optional<std::string> &path) {
 // `<name>.strings` and `<name>.stringsdict`, each found as a resource on its
 // own (they may lie in different folders): the pairs of the first, with the
 // entries of the second (a dictionary, or it is not used) over them.
-CFDictionaryRef ReadMergedTable(Bundle &bundle, const std::string &name) {
-  CFDictionaryRef strings = ReadTable(FindResourcePath(bundle, name, "strings"));
+std::unique_ptr<plist::StringsTable> ReadMergedTable(Bundle &bundle, const std::string &name) {
+  std::unique_ptr<plist::StringsTable> strings;
+  if (std::optional<std::string> path = FindResourcePath(bundle, name, "strings")) {
+    if (std::optional<std::string> bytes = ReadSmallFile(*path, kMaxListFileBytes)) {
+      plist::ReadFailure why;
+      strings = plist::ReadStringsTable(*bytes, &why);
+      if (!strings) plist::LogUnreadList(*path, why);
+    }
+  }
   Owned<CFDictionaryRef> plurals(ReadTable(FindResourcePath(bundle, name, "stringsdict")));
   if (!plurals) return strings;
-  if (strings == nullptr) return plurals.release();
-  Owned<CFDictionaryRef> pairs(strings);
-  CFMutableDictionaryRef merged = CFDictionaryCreateMutableCopy(nullptr, 0, pairs.get());
-  CFDictionaryApplyFunction(
-      plurals.get(),
-      [](const void *key, const void *value, void *into) {
-        CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(into), key, value);
-      },
-      merged);
-  return merged;
+  if (!strings) return std::make_unique<plist::StringsTable>(std::move(plurals));
+  strings->PutOver(std::move(plurals));
+  return strings;
 }
 
 constexpr const char *kDefaultTable = "Localizable";
@@ -53,9 +53,9 @@ CFStringRef CopyLocalizedString(CFBundleRef ref, CFStringRef key, CFStringRef va
   std::optional<std::string> name =
       IsEmptyOrNull(tableName) ? std::string(kDefaultTable) : Utf8OfString(tableName);
   Bundle *bundle = AsBundle(ref);
-  CFDictionaryRef strings = bundle != nullptr && name ? bundle->Table(*name) : nullptr;
+  const plist::StringsTable *strings = bundle != nullptr && name ? bundle->Table(*name) : nullptr;
   // A value comes back as stored, whatever its type.
-  CFTypeRef found = strings != nullptr ? CFDictionaryGetValue(strings, key) : nullptr;
+  CFTypeRef found = strings != nullptr ? strings->Find(key) : nullptr;
   if (found != nullptr) return static_cast<CFStringRef>(CFRetain(found));
   return static_cast<CFStringRef>(CFRetain(IsEmptyOrNull(value) ? key : value));
 }
@@ -70,13 +70,13 @@ CFDictionaryRef Bundle::LocalInfo() {
   return localInfo_.get();
 }
 
-CFDictionaryRef Bundle::Table(const std::string &name) {
+const plist::StringsTable *Bundle::Table(const std::string &name) {
   // A missing table is remembered too, so it is looked for only once.
   return tables_
       .FindOrAdd(name,
                  [&] {
                    UncountedScope quiet;
-                   return Owned<CFDictionaryRef>(ReadMergedTable(*this, name));
+                   return std::unique_ptr<const plist::StringsTable>(ReadMergedTable(*this, name));
                  })
       .get();
 }

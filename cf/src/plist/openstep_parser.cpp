@@ -51,6 +51,34 @@ CFMutableDictionaryRef NewDictionary() {
                                    &kCFTypeDictionaryValueCallBacks);
 }
 
+CFStringRef NewString(std::u16string_view units) {
+  return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar *>(units.data()),
+                                      CFIndex(units.size()));
+}
+
+// Pairs made objects and set in a dictionary, as every nested one is read.
+class DictionarySink final : public PairSink {
+ public:
+  explicit DictionarySink(CFMutableDictionaryRef into) : into_(into) {}
+
+  void AddText(std::u16string_view key, std::u16string_view value) override {
+    Owned<CFStringRef> keyString(NewString(key));
+    Owned<CFStringRef> valueString(NewString(value));
+    CFDictionarySetValue(into_, keyString.get(), valueString.get());
+  }
+  void AddKeyAsValue(std::u16string_view key) override {
+    Owned<CFStringRef> keyString(NewString(key));
+    CFDictionarySetValue(into_, keyString.get(), keyString.get());
+  }
+  void AddObject(std::u16string_view key, CFTypeRef value) override {
+    Owned<CFStringRef> keyString(NewString(key));
+    CFDictionarySetValue(into_, keyString.get(), value);
+  }
+
+ private:
+  CFMutableDictionaryRef into_;
+};
+
 class Parser {
  public:
   explicit Parser(const std::u16string &text) : text_(text) {}
@@ -74,8 +102,36 @@ class Parser {
     // A string with more after it: the text is a list of pairs.
     pos_ = 0;
     Owned<CFMutableDictionaryRef> pairs(NewDictionary());
-    if (!ReadPairs(pairs.get(), 0)) return nullptr;
+    DictionarySink sink(pairs.get());
+    if (!ReadPairs(sink, 0)) return nullptr;
     return pairs.release();
+  }
+
+  // The same steps as ParseRoot, with the root dictionary's pairs handed to
+  // `into`: a table's strings need not become objects here.
+  TableText ParseTableRoot(PairSink &into) {
+    SkipFiller();
+    if (AtEnd()) return TableText::kTable;
+    if (Peek() == u'{') {
+      ++pos_;
+      if (!ReadPairs(into, 1)) return TableText::kBroken;
+      SkipFiller();
+      if (!Take(u'}')) return TableText::kBroken;
+      SkipFiller();
+      return AtEnd() ? TableText::kTable : TableText::kBroken;  // no more may follow a dictionary
+    }
+    if (StartsString()) {
+      std::u16string_view first;
+      if (!ScanString(&buffer_, &first)) return TableText::kBroken;
+      SkipFiller();
+      if (AtEnd()) return TableText::kNotTable;
+      pos_ = 0;
+      return ReadPairs(into, 0) ? TableText::kTable : TableText::kBroken;
+    }
+    Owned<CFTypeRef> root(ParseObject(0));
+    if (!root) return TableText::kBroken;
+    SkipFiller();
+    return AtEnd() ? TableText::kNotTable : TableText::kBroken;
   }
 
  private:
@@ -101,8 +157,7 @@ class Parser {
   // At a character that may start an object.
   CFTypeRef ParseObject(unsigned depth) {
     const char16_t c = Peek();
-    if (c == u'"' || c == u'\'') return ParseQuoted();
-    if (IsBareUnit(c)) return ParseBare();
+    if (c == u'"' || c == u'\'' || IsBareUnit(c)) return ParseString();
     if (c == u'<') return ParseData();
     if (depth >= kMaxPlistDepth) return nullptr;
     if (c == u'{') return ParseBraced(depth + 1);
@@ -114,31 +169,41 @@ class Parser {
 
   // key = value; pairs up to the end (or a '}' when braced). After a
   // completed pair, anything that cannot start a key ends the list.
-  bool ReadPairs(CFMutableDictionaryRef into, unsigned depth) {
+  bool ReadPairs(PairSink &into, unsigned depth) {
+    std::u16string keyBuffer;  // this level's own: a value may hold pairs of its own
     for (;;) {
       SkipFiller();
       if (!StartsString()) return true;
-      Owned<CFTypeRef> key(ParseObject(depth));
-      if (!key) return false;
+      std::u16string_view key;
+      if (!ScanString(&keyBuffer, &key)) return false;
       SkipFiller();
       if (Take(u';')) {  // "key"; stands for "key" = "key";
-        CFDictionarySetValue(into, key.get(), key.get());
+        into.AddKeyAsValue(key);
         continue;
       }
       if (!Take(u'=')) return false;
       SkipFiller();
+      if (StartsString()) {
+        std::u16string_view value;
+        if (!ScanString(&buffer_, &value)) return false;
+        SkipFiller();
+        if (!Take(u';')) return false;
+        into.AddText(key, value);
+        continue;
+      }
       Owned<CFTypeRef> value(ParseObject(depth));
       if (!value) return false;
       SkipFiller();
       if (!Take(u';')) return false;
-      CFDictionarySetValue(into, key.get(), value.get());
+      into.AddObject(key, value.get());
     }
   }
 
   CFTypeRef ParseBraced(unsigned depth) {
     ++pos_;
     Owned<CFMutableDictionaryRef> dictionary(NewDictionary());
-    if (!ReadPairs(dictionary.get(), depth)) return nullptr;
+    DictionarySink sink(dictionary.get());
+    if (!ReadPairs(sink, depth)) return nullptr;
     SkipFiller();
     return Take(u'}') ? dictionary.release() : nullptr;
   }
@@ -175,28 +240,46 @@ class Parser {
     return CFDataCreate(nullptr, bytes.data(), CFIndex(bytes.size()));
   }
 
-  CFTypeRef ParseBare() {
-    const size_t start = pos_;
-    while (!AtEnd() && IsBareUnit(Peek())) ++pos_;
-    return NewString(text_.data() + start, pos_ - start);
+  CFTypeRef ParseString() {
+    std::u16string_view units;
+    return ScanString(&buffer_, &units) ? NewString(units) : nullptr;
   }
 
-  CFTypeRef ParseQuoted() {
+  // A quoted or bare string at a unit that starts one: its units, a view of
+  // the text or of `buffer` (escapes undone there); false when it is broken.
+  bool ScanString(std::u16string *buffer, std::u16string_view *units) {
+    if (Peek() != u'"' && Peek() != u'\'') {
+      const size_t start = pos_;
+      while (!AtEnd() && IsBareUnit(Peek())) ++pos_;
+      *units = std::u16string_view(text_.data() + start, pos_ - start);
+      return true;
+    }
     const char16_t quote = text_[pos_++];
-    buffer_.clear();
-    while (!AtEnd()) {
-      const char16_t c = text_[pos_++];
-      if (c == quote) return NewString(buffer_.data(), buffer_.size());
-      if (c != u'\\') {
-        buffer_.push_back(c);
-      } else if (AtEnd() || !ReadEscape()) {
-        return nullptr;
+    // Without an escape the units are the text's own.
+    for (size_t end = pos_; end < text_.size() && text_[end] != u'\\'; ++end) {
+      if (text_[end] == quote) {
+        *units = std::u16string_view(text_.data() + pos_, end - pos_);
+        pos_ = end + 1;
+        return true;
       }
     }
-    return nullptr;  // no closing quote
+    buffer->clear();
+    while (!AtEnd()) {
+      const char16_t c = text_[pos_++];
+      if (c == quote) {
+        *units = *buffer;
+        return true;
+      }
+      if (c != u'\\') {
+        buffer->push_back(c);
+      } else if (AtEnd() || !ReadEscape(buffer)) {
+        return false;
+      }
+    }
+    return false;  // no closing quote
   }
 
-  bool ReadEscape() {
+  bool ReadEscape(std::u16string *buffer) {
     const char16_t c = text_[pos_++];
     static constexpr struct {
       char16_t letter;
@@ -205,7 +288,7 @@ class Parser {
                      {u'r', 0x0D}, {u't', 0x09}, {u'v', 0x0B}};
     for (const auto &control : kControls) {
       if (c == control.letter) {
-        buffer_.push_back(control.control);
+        buffer->push_back(control.control);
         return true;
       }
     }
@@ -213,17 +296,17 @@ class Parser {
       unsigned value = unsigned(c - u'0');
       for (int digits = 1; digits < 3 && Peek() >= u'0' && Peek() <= u'7'; ++digits)
         value = value * 8 + unsigned(text_[pos_++] - u'0');
-      buffer_.push_back(NextStepCharacter(value & 0xFF));
+      buffer->push_back(NextStepCharacter(value & 0xFF));
       return true;
     }
     if (c == u'U') {
       unsigned value = 0;
       for (int digits = 0; digits < 4 && HexValue(Peek()) >= 0; ++digits)
         value = value * 16 + unsigned(HexValue(text_[pos_++]));
-      buffer_.push_back(char16_t(value));
+      buffer->push_back(char16_t(value));
       return true;
     }
-    buffer_.push_back(c);  // \" \\ a line end, and any other unit stand for themselves
+    buffer->push_back(c);  // \" \\ a line end, and any other unit stand for themselves
     return true;
   }
 
@@ -233,13 +316,9 @@ class Parser {
     return true;
   }
 
-  static CFStringRef NewString(const char16_t *units, size_t count) {
-    return CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar *>(units), CFIndex(count));
-  }
-
   const std::u16string &text_;
   size_t pos_ = 0;
-  std::u16string buffer_;
+  std::u16string buffer_;  // a string's units while escapes are undone
 };
 
 }  // namespace
@@ -255,6 +334,15 @@ CFTypeRef ParseOpenStepText(const std::u16string &text, ReadFailure *why) {
   if (root == nullptr && why != nullptr)
     *why = "old-style plist: syntax error on line " + std::to_string(parser.Line());
   return root;
+}
+
+TableText ReadOpenStepTable(const std::u16string &text, PairSink &into, ReadFailure *why) {
+  UncountedScope quiet;
+  Parser parser(text);
+  const TableText read = parser.ParseTableRoot(into);
+  if (read == TableText::kBroken && why != nullptr)
+    *why = "old-style plist: syntax error on line " + std::to_string(parser.Line());
+  return read;
 }
 
 }  // namespace cfstandin::plist

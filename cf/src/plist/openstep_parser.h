@@ -8,6 +8,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <string>
+#include <string_view>
 
 #include "plist/plist_bounds.h"
 
@@ -18,6 +19,26 @@ namespace cfstandin::plist {
 // followed by more text makes the whole text a list of pairs; anything else
 // must be the whole text. With `why`, a syntax error's line is put there.
 CFTypeRef ParseOpenStepText(const std::u16string &text, ReadFailure *why = nullptr);
+
+// Receives the pairs of a dictionary in the order they stand (a later pair of
+// a key is meant to replace an earlier one). Views are valid during the call.
+class PairSink {
+ public:
+  virtual ~PairSink() = default;
+  virtual void AddText(std::u16string_view key, std::u16string_view value) = 0;
+  // "key"; : the value is the key itself.
+  virtual void AddKeyAsValue(std::u16string_view key) = 0;
+  // A value of another type (+0: the sink retains what it keeps).
+  virtual void AddObject(std::u16string_view key, CFTypeRef value) = 0;
+};
+
+enum class TableText { kTable, kNotTable, kBroken };
+
+// Reads the text as ParseOpenStepText does, but hands the root dictionary's
+// pairs to `into` instead of making them objects. kNotTable: the root is
+// something else (a lone string, an array, data); kBroken: a syntax error,
+// its line put in `why` (the pairs handed over so far mean nothing then).
+TableText ReadOpenStepTable(const std::u16string &text, PairSink &into, ReadFailure *why = nullptr);
 
 // The character an octal escape names: a byte of the NeXTSTEP encoding
 // (U+0000 for 0xFE and 0xFF, which the encoding leaves undefined).

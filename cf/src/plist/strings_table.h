@@ -5,9 +5,13 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <memory>
+#include <optional>
 #include <string_view>
 
 #include "plist/plist_bounds.h"
+#include "plist/string_pairs.h"
+#include "runtime/runtime.h"
 
 namespace cfstandin::plist {
 
@@ -17,6 +21,32 @@ namespace cfstandin::plist {
 CFDictionaryRef ParseStringsTable(std::string_view bytes);
 // The same, with the reason a table is refused put in `why`.
 CFDictionaryRef ParseStringsTable(std::string_view bytes, ReadFailure *why);
+
+// A table as a bundle keeps it for its localized strings: a text table as
+// compact pairs, a property list as its dictionary; entries put over it (a
+// .stringsdict's) answer first. Read by many threads at once without a lock.
+class StringsTable {
+ public:
+  explicit StringsTable(Owned<CFDictionaryRef> dictionary) : dictionary_(std::move(dictionary)) {}
+  explicit StringsTable(StringPairs pairs) : pairs_(std::move(pairs)) {}
+
+  // Entries that answer before the table's own (set once, before the table
+  // is shared).
+  void PutOver(Owned<CFDictionaryRef> entries) { over_ = std::move(entries); }
+
+  // The value stored for `key`, any type (+0, kept while the table lives),
+  // or null; the same object on every call.
+  CFTypeRef Find(CFTypeRef key) const;
+
+ private:
+  Owned<CFDictionaryRef> over_;
+  Owned<CFDictionaryRef> dictionary_;
+  std::optional<StringPairs> pairs_;
+};
+
+// The table of the bytes, with the same answers as ParseStringsTable's
+// dictionary; null (and `why`, when given, filled) when that is null.
+std::unique_ptr<StringsTable> ReadStringsTable(std::string_view bytes, ReadFailure *why);
 
 }  // namespace cfstandin::plist
 
