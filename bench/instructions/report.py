@@ -90,9 +90,6 @@ NOT_GATED = {
     # The binary reader's fixed cost on a small list, and the info file's growth.
     "new bundle, binary, 20 keys: CreateBundleKQZ / libplist binary parse",
     "info file of 10..100000 keys: growth exponent (largest step)",
-    # The strings-table reader and a compact string and dictionary storage.
-    "strings table of 10000 entries: heap / file size",
-    "strings table of 1000000 entries: heap / file size",
     # Work left in the stand-in and the plug-in (bench/README.md, "What is left").
     "GetAllBundlesKQZ per bundle, 100: plug-in / atomic retain into a new array",
     "GetAllBundlesKQZ per bundle, 1000: plug-in / atomic retain into a new array",
