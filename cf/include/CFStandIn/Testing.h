@@ -32,6 +32,10 @@ CF_EXPORT CFTypeRef CFStandInCreateExtraTypeInstance(void);
  * bytes are not one. */
 CF_EXPORT CFTypeRef CFStandInCreatePropertyListFromBytes(const UInt8 *bytes, CFIndex length);
 CF_EXPORT CFDictionaryRef CFStandInCreateStringsTableFromBytes(const UInt8 *bytes, CFIndex length);
+/* The same bytes read as a bundle keeps a table for its localized strings:
+ * the value it gives each of `keys`, in order (kCFNull for none), as an
+ * array (+1); null when the bytes are not a table. */
+CF_EXPORT CFArrayRef CFStandInCopyStringsTableValues(const UInt8 *bytes, CFIndex length, CFArrayRef keys);
 
 /* Number of stand-in objects alive (constants excluded). */
 CF_EXPORT long CFStandInLiveObjectCount(void);

@@ -1,6 +1,7 @@
 // The readers' test seams: property lists and string tables from memory.
 #include <CFStandIn/Testing.h>
 
+#include <memory>
 #include <string_view>
 
 #include "plist/plist_reader.h"
@@ -23,6 +24,20 @@ CFTypeRef CFStandInCreatePropertyListFromBytes(const UInt8 *bytes, CFIndex lengt
 
 CFDictionaryRef CFStandInCreateStringsTableFromBytes(const UInt8 *bytes, CFIndex length) {
   return cfstandin::plist::ParseStringsTable(BytesOf(bytes, length));
+}
+
+CFArrayRef CFStandInCopyStringsTableValues(const UInt8 *bytes, CFIndex length, CFArrayRef keys) {
+  cfstandin::plist::ReadFailure why;
+  std::unique_ptr<cfstandin::plist::StringsTable> table =
+      cfstandin::plist::ReadStringsTable(BytesOf(bytes, length), &why);
+  if (!table) return nullptr;
+  const CFIndex count = keys != nullptr ? CFArrayGetCount(keys) : 0;
+  CFMutableArrayRef values = CFArrayCreateMutable(nullptr, count, &kCFTypeArrayCallBacks);
+  for (CFIndex i = 0; i < count; ++i) {
+    const CFTypeRef value = table->Find(CFArrayGetValueAtIndex(keys, i));
+    CFArrayAppendValue(values, value != nullptr ? value : kCFNull);
+  }
+  return values;
 }
 
 }  // extern "C"
