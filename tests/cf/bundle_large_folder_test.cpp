@@ -18,7 +18,8 @@ using bundle_test::NewString;
 using bundle_test::PathOf;
 using bundle_test::TempTree;
 
-constexpr int kFiles = 3000;
+// Enough variants that their plain names need room beyond the names' own.
+constexpr int kFiles = 3600;
 
 // The i-th file's name without its type: every 97th is long, every 7th a
 // variant (whose plain name has no file of its own, or, every 14th, one).
@@ -69,8 +70,8 @@ TEST_F(LargeFolderTest, VariantsTakeTheirPlainNames) {
 TEST_F(LargeFolderTest, OtherNamesFindNothing) {
   for (int i = 0; i < kFiles; i += 13) {
     const std::string name = NameOf(i);
-    for (const std::string &other : {name + "y", name.substr(0, name.size() - 1), "m" + name.substr(1),
-                                     NameOf(i + kFiles)})
+    for (const std::string &other :
+         {name + "y", name.substr(0, name.size() - 1), "m" + name.substr(1), NameOf(i + kFiles)})
       EXPECT_EQ(Found(other), "") << other;
   }
 }

@@ -32,6 +32,13 @@ bool IsPlainNameOf(std::string_view key, std::string_view name, size_t at) {
          key.substr(at) == name.substr(at + kVariantMarkLength);
 }
 
+// Room for `count` names, at most half full.
+size_t TableSizeFor(size_t count) {
+  size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  return size;
+}
+
 }  // namespace
 
 EntryTypes TypesOf(std::string_view name) {
@@ -75,9 +82,11 @@ FolderIndex::FolderIndex(const std::string &path) {
 
 std::string_view FolderIndex::Keep(std::string_view name) {
   if (name.size() > blockRoom_) {
-    const size_t last = blocks_.empty() ? 0 : std::min(kLargestBlock, 2 * blocks_.size() * kFirstBlock);
-    const size_t size = std::max({kFirstBlock, last, name.size()});
-    blocks_.push_back(std::make_unique<char[]>(size));
+    // Each block twice the one before, up to the largest.
+    size_t size = kFirstBlock;
+    for (size_t i = 0; i < blocks_.size() && size < kLargestBlock; ++i) size *= 2;
+    size = std::max(size, name.size());
+    blocks_.emplace_back(new char[size]);
     blockEnd_ = blocks_.back().get() + size;
     blockRoom_ = size;
   }
@@ -121,10 +130,7 @@ FolderIndex::Slot &FolderIndex::SlotFor(std::string_view name, uint32_t hash) co
 }
 
 void FolderIndex::FileNames() const {
-  // Room for every name and as many plain names again, at most half full.
-  size_t size = 16;
-  while (size < 4 * listing_.size()) size *= 2;
-  slots_.assign(size, Slot{0, 0});
+  slots_.assign(TableSizeFor(listing_.size()), Slot{0, 0});
   std::vector<uint32_t> variants;
   for (uint32_t i = 0; i < listing_.size(); ++i) {
     const std::string_view name = listing_[i].name;
@@ -133,6 +139,19 @@ void FolderIndex::FileNames() const {
     if (slot.entry == 0) slot = Slot{hash, i + 1};
     // Most names hold no "-": the variant test only for those that do.
     if (std::memchr(name.data(), '-', name.size()) != nullptr && VariantSuffixAt(name)) variants.push_back(i);
+  }
+  // Room for the plain names too: the names filed so far moved to a larger
+  // table (each is there once, so each goes to the first free slot).
+  const size_t size = TableSizeFor(listing_.size() + variants.size());
+  if (size > slots_.size()) {
+    std::vector<Slot> filed(size, Slot{0, 0});
+    for (const Slot &slot : slots_) {
+      if (slot.entry == 0) continue;
+      size_t at = slot.hash & (size - 1);
+      while (filed[at].entry != 0) at = (at + 1) & (size - 1);
+      filed[at] = slot;
+    }
+    slots_.swap(filed);
   }
   // A variant takes its plain name over from a plain file of the same
   // folder, wherever either comes in the listing; of two variants of one
