@@ -41,7 +41,7 @@ constexpr ExecutableRow kExecutableFolders[] = {
 };
 
 struct LayoutChild {
-  const char *name;
+  std::string_view name;
   Layout layout;
 };
 
@@ -63,7 +63,7 @@ std::optional<Layout> DetectLayout(const std::string &root) {
   const auto &order = framework ? kFrameworkOrder : kUsualOrder;
   // The first choice in its usual spelling is the answer whatever else the
   // folder holds: one lstat, no listing.
-  if (IsDirectoryOrLink(JoinPath(root, order[0].name))) return order[0].layout;
+  if (IsDirectoryOrLink(JoinPath(root, std::string(order[0].name)))) return order[0].layout;
   // Else every child is looked at, as the framework does, and the first
   // choice found wins wherever it comes in the listing ("contents" beside
   // "Resources" is still Contents).
