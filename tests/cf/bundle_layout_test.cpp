@@ -3,6 +3,10 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "bundle_test_support.h"
 
 namespace {
@@ -184,5 +188,59 @@ INSTANTIATE_TEST_SUITE_P(Names, BundleExecutableTest, ::testing::ValuesIn(kExecu
                          [](const ::testing::TestParamInfo<ExecutableCase> &info) {
                            return info.param.name;
                          });
+
+// Children named in another case count (this file system tells the cases
+// apart); the first choice found wins wherever it comes in the listing.
+struct SpellingCase {
+  const char *name;
+  const char *folder;
+  std::vector<const char *> directories;
+  std::vector<const char *> files;
+  const char *link;       // a symbolic link to a folder of the bundle; null: none
+  const char *resources;  // the resources directory's URL relative to the bundle; "" for flat
+};
+
+const SpellingCase kSpellings[] = {
+    {"ContentsInLowerCaseBeforeResources",
+     "X.bundle",
+     {"contents", "Resources"},
+     {},
+     nullptr,
+     "Contents/Resources/"},
+    {"ResourcesInLowerCaseBeforeContents",
+     "X.framework",
+     {"resources", "Contents"},
+     {},
+     nullptr,
+     "Resources/"},
+    {"SupportFilesInCapitals", "X.bundle", {"SUPPORT FILES"}, {}, nullptr, "Support%20Files/Resources/"},
+    {"FileOfTheNameDoesNotCount", "X.bundle", {"resources"}, {"contents"}, nullptr, "Resources/"},
+    {"OnlyFilesIsFlat", "X.bundle", {"Other"}, {"CONTENTS", "Resources"}, nullptr, ""},
+    {"LinkCounts", "X.bundle", {"Other", "Resources"}, {}, "contents", "Contents/Resources/"},
+};
+
+class BundleLayoutSpellingTest : public ::testing::TestWithParam<SpellingCase> {};
+
+TEST_P(BundleLayoutSpellingTest, ChildrenCountInAnyCase) {
+  const SpellingCase &c = GetParam();
+  TempTree tree;
+  const std::string base = std::string(c.folder) + "/";
+  for (const char *directory : c.directories) tree.MakeDirectory(base + directory);
+  for (const char *file : c.files) tree.Write(base + file, "not a folder");
+  if (c.link != nullptr) std::filesystem::create_directory_symlink("Other", tree.Path(base + c.link));
+  Held<CFBundleRef> bundle(CreateBundleAt(tree.Path(c.folder)));
+  ASSERT_TRUE(bundle);
+  Held<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle.get()));
+  ASSERT_TRUE(resources);
+  Held<CFURLRef> bundleUrl(CFBundleCopyBundleURL(bundle.get()));
+  if (*c.resources == '\0') {
+    EXPECT_TRUE(CFEqual(resources.get(), bundleUrl.get()));
+  } else {
+    EXPECT_EQ(bundle_test::TextOf(CFURLGetString(resources.get())), c.resources);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Spellings, BundleLayoutSpellingTest, ::testing::ValuesIn(kSpellings),
+                         [](const ::testing::TestParamInfo<SpellingCase> &info) { return info.param.name; });
 
 }  // namespace

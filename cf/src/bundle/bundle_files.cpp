@@ -121,27 +121,58 @@ std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable)
   return entries;
 }
 
+DirectoryReader::DirectoryReader(const std::string &path)
+    : path_(path), dir_(opendir(path.c_str()), &closedir) {}
+
+bool DirectoryReader::Next(std::string_view *name, EntryKind *kind) {
+  if (!dir_) return false;
+  while (const dirent *entry = readdir(dir_.get())) {
+    const char *text = entry->d_name;
+    if (text[0] == '.' && (text[1] == '\0' || (text[1] == '.' && text[2] == '\0'))) continue;
+    *name = std::string_view(text);
+    switch (entry->d_type) {
+      case DT_DIR:
+        *kind = EntryKind::kDirectory;
+        break;
+      case DT_LNK:
+        *kind = EntryKind::kLink;
+        break;
+      case DT_UNKNOWN:
+        *kind = EntryKind::kUnknown;
+        break;
+      default:
+        *kind = EntryKind::kOther;
+        break;
+    }
+    return true;
+  }
+  return false;
+}
+
+EntryKind DirectoryReader::KindOf(std::string_view name) const {
+  struct stat info;
+  if (lstat(JoinPath(path_, std::string(name)).c_str(), &info) != 0) return EntryKind::kOther;
+  return S_ISDIR(info.st_mode)   ? EntryKind::kDirectory
+         : S_ISLNK(info.st_mode) ? EntryKind::kLink
+                                 : EntryKind::kOther;
+}
+
 std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *readable) {
   std::vector<DirectoryEntry> entries;
-  std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(path.c_str()), &closedir);
-  if (readable != nullptr) *readable = static_cast<bool>(dir);
-  if (!dir) return entries;
-  while (const dirent *entry = readdir(dir.get())) {
-    std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    unsigned char kind = entry->d_type;
-    if (kind == DT_UNKNOWN) {
-      // Some file systems leave the kind out: ask once, without following links.
-      struct stat info;
-      if (lstat(JoinPath(path, name).c_str(), &info) == 0)
-        kind = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
-    }
-    entries.push_back(DirectoryEntry{std::move(name), kind == DT_DIR, kind == DT_LNK});
+  DirectoryReader reader(path);
+  if (readable != nullptr) *readable = reader.readable();
+  std::string_view name;
+  EntryKind kind;
+  while (reader.Next(&name, &kind)) {
+    // Some file systems leave the kind out: ask once.
+    if (kind == EntryKind::kUnknown) kind = reader.KindOf(name);
+    entries.push_back(
+        DirectoryEntry{std::string(name), kind == EntryKind::kDirectory, kind == EntryKind::kLink});
   }
   return entries;
 }
 
-bool SameNameIgnoringCase(const std::string &a, const std::string &b) {
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))

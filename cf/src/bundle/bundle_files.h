@@ -4,10 +4,14 @@
 #ifndef CFSTANDIN_BUNDLE_FILES_H
 #define CFSTANDIN_BUNDLE_FILES_H
 
+#include <dirent.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cfstandin::bundle {
@@ -44,6 +48,30 @@ struct DirectoryEntry {
   bool isLink;
 };
 
+// What a directory's listing says an entry is (links not followed); some
+// file systems say nothing.
+enum class EntryKind : uint8_t { kOther, kDirectory, kLink, kUnknown };
+
+// A directory's entries one at a time, in the order the directory gives them
+// ("." and ".." left out), their names not copied.
+class DirectoryReader {
+ public:
+  explicit DirectoryReader(const std::string &path);
+  DirectoryReader(const DirectoryReader &) = delete;
+  DirectoryReader &operator=(const DirectoryReader &) = delete;
+
+  bool readable() const { return static_cast<bool>(dir_); }
+  // The next entry; false at the end. `name` holds until the next call.
+  bool Next(std::string_view *name, EntryKind *kind);
+  // What an entry the listing left kUnknown is, asked of the file itself
+  // (links not followed); kOther when it cannot be asked.
+  EntryKind KindOf(std::string_view name) const;
+
+ private:
+  const std::string path_;
+  std::unique_ptr<DIR, int (*)(DIR *)> dir_;
+};
+
 // The entries of a directory ("." and ".." left out), sorted by name; empty
 // when unreadable. With `readable` given, it says whether it could be read.
 std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable = nullptr);
@@ -51,7 +79,7 @@ std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable 
 std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *readable = nullptr);
 
 // ASCII letters compared without case.
-bool SameNameIgnoringCase(const std::string &a, const std::string &b);
+bool SameNameIgnoringCase(std::string_view a, std::string_view b);
 
 // A single path component that stays where it is put: not empty, no "/", not
 // "." or "..", no NUL.

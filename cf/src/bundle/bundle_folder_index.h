@@ -3,16 +3,24 @@
 #ifndef CFSTANDIN_BUNDLE_FOLDER_INDEX_H
 #define CFSTANDIN_BUNDLE_FOLDER_INDEX_H
 
-#include <mutex>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "bundle/bundle_files.h"
 #include "runtime/once.h"
 
 namespace cfstandin::bundle {
+
+// An entry as the directory gave it; the name lives in its index's storage.
+struct FolderEntry {
+  std::string_view name;
+  bool isDirectory;  // a real directory; a symbolic link to one is not
+  bool isLink;
+};
 
 class FolderIndex {
  public:
@@ -24,34 +32,60 @@ class FolderIndex {
   FolderIndex &operator=(const FolderIndex &) = delete;
 
   // Name order; names beginning "._" (resource-fork companions) left out.
-  const std::vector<const DirectoryEntry *> &entries() const;
+  const std::vector<const FolderEntry *> &entries() const;
   // The same entries in the order the directory gave them (no sort needed).
-  const std::vector<DirectoryEntry> &listing() const { return listing_; }
+  const std::vector<FolderEntry> &listing() const { return listing_; }
   // The entries of a type, in name order; null when none.
-  const std::vector<const DirectoryEntry *> *OfType(const std::string &type) const;
+  const std::vector<const FolderEntry *> *OfType(std::string_view type) const;
   // The entry a name finds; null when none does.
-  const DirectoryEntry *Find(const std::string &name) const;
+  const FolderEntry *Find(std::string_view name) const;
 
  private:
-  // As the directory gave them; never changed after construction, so the
-  // tables may point into it.
-  std::vector<DirectoryEntry> listing_;
+  // A place of the name table: the name's hash and which entry it finds.
+  struct Slot {
+    uint32_t hash;
+    uint32_t entry;  // index + 1 into listing_; 0: free. kByPlainName: filed under its plain name
+  };
+  static constexpr uint32_t kByPlainName = 0x80000000u;
+
+  std::string_view Keep(std::string_view name);
+  void FileNames() const;
+  // The slot holding `name`, else the free slot where it goes.
+  Slot &SlotFor(std::string_view name, uint32_t hash) const;
+  std::string_view KeyOf(const Slot &slot, std::string *scratch) const;
+
+  // The names, back to back in blocks that never move, so that the entries
+  // and the tables may point into them: no allocation per name.
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockRoom_ = 0;
+  char *blockEnd_ = nullptr;
+  // As the directory gave them; never changed after construction.
+  std::vector<FolderEntry> listing_;
   mutable Once sortedOnce_;
-  mutable std::vector<const DirectoryEntry *> sorted_;
+  mutable std::vector<const FolderEntry *> sorted_;
   mutable Once typesOnce_;
-  mutable std::unordered_map<std::string, std::vector<const DirectoryEntry *>> byType_;
+  mutable std::unordered_map<std::string_view, std::vector<const FolderEntry *>> byType_;
+  // Open addressing, a power of two in size, at most half full.
   mutable Once namesOnce_;
-  mutable std::unordered_map<std::string, const DirectoryEntry *> byName_;
+  mutable std::vector<Slot> slots_;
 };
 
 // The types a name is filed under: the text after its last dot and the text
 // after its first dot ("data.tar.gz": "gz", "tar.gz"; ".hidden": "hidden";
-// "foo.": none).
-std::vector<std::string> TypesOf(const std::string &name);
+// "foo.": none). Views into `name`.
+struct EntryTypes {
+  std::string_view type[2];
+  int count = 0;
+};
+EntryTypes TypesOf(std::string_view name);
 
-// The plain name of a macOS variant ("Icon-macos.png" -> "Icon.png",
-// "a-b-macos.tar.gz" -> "a-b.tar.gz"); nothing for any other name.
-std::optional<std::string> PlainNameOfVariant(const std::string &name);
+// Where the platform suffix of a macOS variant begins ("Icon-macos.png": 4,
+// at its "-"); nothing for any other name. Its plain name is the name without
+// the six characters of "-macos" there ("Icon.png", "a-b-macos.tar.gz" ->
+// "a-b.tar.gz").
+std::optional<size_t> VariantSuffixAt(std::string_view name);
+// The plain name of a macOS variant; nothing for any other name.
+std::optional<std::string> PlainNameOfVariant(std::string_view name);
 
 }  // namespace cfstandin::bundle
 

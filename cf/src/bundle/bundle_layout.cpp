@@ -1,6 +1,9 @@
 // Where each layout keeps what: one table, one row per place.
 #include "bundle/bundle_layout.h"
 
+#include <iterator>
+#include <string_view>
+
 #include "bundle/bundle_files.h"
 
 namespace cfstandin::bundle {
@@ -38,7 +41,7 @@ constexpr ExecutableRow kExecutableFolders[] = {
 };
 
 struct LayoutChild {
-  const char *name;
+  std::string_view name;
   Layout layout;
 };
 
@@ -58,19 +61,28 @@ bool EndsWith(const std::string &text, const std::string &tail) {
 std::optional<Layout> DetectLayout(const std::string &root) {
   const bool framework = EndsWith(root, ".framework");
   const auto &order = framework ? kFrameworkOrder : kUsualOrder;
-  // The usual spelling first, one lstat each (a folder with such a child is a
-  // folder); the listing only when none is there.
-  for (const LayoutChild &child : order) {
-    if (IsDirectoryOrLink(JoinPath(root, child.name))) return child.layout;
-  }
-  bool readable = false;
-  const std::vector<DirectoryEntry> entries = ListEntries(root, &readable);
-  if (!readable && !IsDirectory(root)) return std::nullopt;
-  for (const LayoutChild &child : order) {
-    for (const DirectoryEntry &entry : entries) {
-      if ((entry.isDirectory || entry.isLink) && SameNameIgnoringCase(entry.name, child.name))
-        return child.layout;
+  // The first choice in its usual spelling is the answer whatever else the
+  // folder holds: one lstat, no listing.
+  if (IsDirectoryOrLink(JoinPath(root, std::string(order[0].name)))) return order[0].layout;
+  // Else every child is looked at, as the framework does, and the first
+  // choice found wins wherever it comes in the listing ("contents" beside
+  // "Resources" is still Contents).
+  DirectoryReader reader(root);
+  if (!reader.readable() && !IsDirectory(root)) return std::nullopt;
+  constexpr size_t kChoices = std::size(kFrameworkOrder);
+  bool found[kChoices] = {};
+  std::string_view name;
+  EntryKind kind;
+  while (!found[0] && reader.Next(&name, &kind)) {
+    for (size_t i = 0; i < kChoices; ++i) {
+      if (found[i] || !SameNameIgnoringCase(name, order[i].name)) continue;
+      // Some file systems leave the kind out: ask only for a name that counts.
+      if (kind == EntryKind::kUnknown) kind = reader.KindOf(name);
+      found[i] = kind == EntryKind::kDirectory || kind == EntryKind::kLink;
     }
+  }
+  for (size_t i = 0; i < kChoices; ++i) {
+    if (found[i]) return order[i].layout;
   }
   return Layout::kFlat;
 }

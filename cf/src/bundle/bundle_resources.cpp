@@ -105,19 +105,23 @@ SearchPlan LocalizationPlan(const std::string &subdir, const std::string &locali
 
 // An entry found, with the folder index that holds it.
 struct Hit {
-  const PlanFolder *folder;     // in the plan, which outlives the hit
-  const DirectoryEntry *found;  // in an index the bundle keeps
-  const DirectoryEntry &entry() const { return *found; }
+  const PlanFolder *folder;  // in the plan, which outlives the hit
+  const FolderEntry *found;  // in an index the bundle keeps
+  const FolderEntry &entry() const { return *found; }
   // The path below the resources directory, as the framework files it: a
   // directory's ends with "/".
   std::string RelativePath() const {
-    return folder->prefix + entry().name + (entry().isDirectory ? "/" : "");
+    std::string path;
+    path.reserve(folder->prefix.size() + entry().name.size() + 1);
+    path.append(folder->prefix).append(entry().name);
+    if (entry().isDirectory) path.push_back('/');
+    return path;
   }
 };
 
 std::optional<Hit> FindByName(const Bundle &bundle, const SearchPlan &plan, const std::string &key) {
   for (size_t i = 0; i < plan.folders.size(); ++i) {
-    if (const DirectoryEntry *found = plan.IndexOf(bundle, i).Find(key)) return Hit{&plan.folders[i], found};
+    if (const FolderEntry *found = plan.IndexOf(bundle, i).Find(key)) return Hit{&plan.folders[i], found};
   }
   return std::nullopt;
 }
@@ -126,12 +130,12 @@ std::vector<Hit> ListOfType(const Bundle &bundle, const SearchPlan &plan, const 
   std::vector<Hit> hits;
   bool typeSeen = false;
   for (size_t i = 0; i < plan.folders.size(); ++i) {
-    const std::vector<const DirectoryEntry *> *found = plan.IndexOf(bundle, i).OfType(type);
+    const std::vector<const FolderEntry *> *found = plan.IndexOf(bundle, i).OfType(type);
     if (found == nullptr) continue;
     const bool firstTier = i > 0 && i < plan.fullEnd;
     if (i >= plan.fullEnd && typeSeen) continue;
     typeSeen = typeSeen || firstTier;
-    for (const DirectoryEntry *entry : *found) hits.push_back(Hit{&plan.folders[i], entry});
+    for (const FolderEntry *entry : *found) hits.push_back(Hit{&plan.folders[i], entry});
   }
   return hits;
 }
@@ -141,7 +145,7 @@ std::vector<Hit> ListOfAll(const Bundle &bundle, const SearchPlan &plan) {
   std::vector<Hit> hits;
   for (size_t i = 0; i < plan.folders.size(); ++i) {
     const FolderIndex &index = plan.IndexOf(bundle, i);
-    for (const DirectoryEntry *entry : index.entries()) hits.push_back(Hit{&plan.folders[i], entry});
+    for (const FolderEntry *entry : index.entries()) hits.push_back(Hit{&plan.folders[i], entry});
     if (i > 0 && !index.entries().empty()) break;
   }
   return hits;

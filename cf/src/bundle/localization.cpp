@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -208,7 +209,7 @@ void AddLocale(NameList *list, const std::string &locale) {
   list->Add(name);
 }
 
-bool EndsWith(const std::string &text, const std::string &tail) {
+bool EndsWith(std::string_view text, std::string_view tail) {
   return text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
@@ -323,14 +324,14 @@ const std::vector<std::string> &Bundle::localizations() const {
     UncountedScope quiet;
     std::vector<std::string> names = DeclaredLocalizations(info_.get());
     // The .lproj folders in name order: only they are sorted, not the folder.
-    std::vector<const std::string *> folders;
-    for (const DirectoryEntry &entry : Folder("")->listing()) {
-      if (EndsWith(entry.name, kLprojSuffix)) folders.push_back(&entry.name);
+    const std::string_view suffix = kLprojSuffix;
+    std::vector<std::string_view> folders;
+    for (const FolderEntry &entry : Folder("")->listing()) {
+      if (EndsWith(entry.name, suffix)) folders.push_back(entry.name);
     }
-    std::sort(folders.begin(), folders.end(),
-              [](const std::string *a, const std::string *b) { return *a < *b; });
-    for (const std::string *folder : folders)
-      names.push_back(folder->substr(0, folder->size() - std::char_traits<char>::length(kLprojSuffix)));
+    std::sort(folders.begin(), folders.end(), [](std::string_view a, std::string_view b) { return a < b; });
+    for (std::string_view folder : folders)
+      names.emplace_back(folder.substr(0, folder.size() - suffix.size()));
     const std::string region = DevelopmentRegion();
     bool hasBase = false;
     bool hasRegion = false;
