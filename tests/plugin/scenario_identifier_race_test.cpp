@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kThreads = 16;
 constexpr int kRounds = 2000;
+// On a loaded machine a lookup may miss every live moment in kRounds: the
+// threads go on (up to this many rounds) until one has met a live bundle.
+constexpr int kMaxRounds = 50 * kRounds;
 
 TEST(IdentifierLookupConcurrency, LookupsWhileOtherThreadsMakeAndDropTheBundle) {
   BundleTree tree;
@@ -34,7 +37,7 @@ TEST(IdentifierLookupConcurrency, LookupsWhileOtherThreadsMakeAndDropTheBundle) 
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&, i] {
-      for (int round = 0; round < kRounds; ++round) {
+      for (int round = 0; round < kRounds || (found.load() == 0 && round < kMaxRounds); ++round) {
         if (i % 2 == 0) {
           // Made and dropped at once: the last reference goes on this thread.
           hostsim::CallResult made = host->callGlobal("CreateBundleKQZ", {arguments[size_t(i)]});
