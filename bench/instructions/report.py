@@ -94,9 +94,6 @@ NOT_GATED = {
     "strings table of 10000 entries: heap / file size",
     "strings table of 1000000 entries: heap / file size",
     # Work left in the stand-in and the plug-in (bench/README.md, "What is left").
-    "GetAllBundlesKQZ per bundle, 100: plug-in / atomic retain into a new array",
-    "GetAllBundlesKQZ per bundle, 1000: plug-in / atomic retain into a new array",
-    "GetAllBundlesKQZ per bundle, 10000: plug-in / atomic retain into a new array",
     "UTF-32 to UTF-16, 796 B: throughput / a copy of the output",
     "UTF-32 to UTF-16, 4096 B: throughput / a copy of the output",
     "first lookup in a folder of 100000 files: new bundle + ResourceURL / readdir + hash insert",
