@@ -91,9 +91,6 @@ NOT_GATED = {
     "new bundle, binary, 20 keys: CreateBundleKQZ / libplist binary parse",
     "info file of 10..100000 keys: growth exponent (largest step)",
     # Work left in the stand-in and the plug-in (bench/README.md, "What is left").
-    "GetAllBundlesKQZ per bundle, 100: plug-in / atomic retain into a new array",
-    "GetAllBundlesKQZ per bundle, 1000: plug-in / atomic retain into a new array",
-    "GetAllBundlesKQZ per bundle, 10000: plug-in / atomic retain into a new array",
     "UTF-32 to UTF-16, 796 B: throughput / a copy of the output",
     "UTF-32 to UTF-16, 4096 B: throughput / a copy of the output",
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "bundle_test_support.h"
 
@@ -112,6 +114,58 @@ TEST(BundleConcurrencyTest, ManyTablesReadAtOnce) {
     Held<CFStringRef> name(NewString("T" + std::to_string(i)));
     Held<CFStringRef> got(CFBundleCopyLocalizedString(bundle.get(), CFSTR("k"), nullptr, name.get()));
     EXPECT_EQ(TextOf(got.get()), std::to_string(i));
+  }
+}
+
+// Bundles made and let go on some threads while others list all bundles:
+// every bundle listed is a whole live bundle (one whose last release is under
+// way is never handed out), and a thread's answer keeps its bundles alive
+// until that thread asks again.
+TEST(BundleConcurrencyTest, AllBundlesWhileBundlesComeAndGo) {
+  constexpr int kMakers = 4;
+  constexpr int kListers = 4;
+  constexpr int kBundlesEach = 8;
+  TempTree tree;
+  for (int i = 0; i < kMakers * kBundlesEach; ++i) {
+    tree.Write("C" + std::to_string(i) + ".bundle/Info.plist",
+               bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.churn." + std::to_string(i)}}));
+  }
+  std::atomic<bool> stop{false};
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kMakers; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 300; ++round) {
+        for (int i = 0; i < kBundlesEach; ++i) {
+          const int index = t * kBundlesEach + i;
+          Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("C" + std::to_string(index) + ".bundle")));
+          if (!bundle) ++wrong;
+        }
+      }
+    });
+  }
+  for (int t = 0; t < kListers; ++t) {
+    threads.emplace_back([&] {
+      while (!stop.load()) {
+        CFArrayRef all = CFBundleGetAllBundles();
+        if (all == nullptr || CFArrayGetCount(all) < 1) ++wrong;
+        for (CFIndex i = 0; all != nullptr && i < CFArrayGetCount(all); ++i) {
+          auto each = static_cast<CFBundleRef>(const_cast<void *>(CFArrayGetValueAtIndex(all, i)));
+          if (CFGetTypeID(each) != CFBundleGetTypeID() || CFGetRetainCount(each) < 1) ++wrong;
+          Held<CFURLRef> url(CFBundleCopyBundleURL(each));
+          if (!url) ++wrong;
+        }
+      }
+      // The thread's last answer goes when the thread ends.
+    });
+  }
+  for (int t = 0; t < kMakers; ++t) threads[size_t(t)].join();
+  stop = true;
+  for (size_t t = kMakers; t < threads.size(); ++t) threads[t].join();
+  EXPECT_EQ(wrong.load(), 0);
+  for (int i = 0; i < kMakers * kBundlesEach; ++i) {
+    Held<CFStringRef> id(NewString("org.kqz.churn." + std::to_string(i)));
+    EXPECT_EQ(CFBundleGetBundleWithIdentifier(id.get()), nullptr) << i << " outlived every holder";
   }
 }
 

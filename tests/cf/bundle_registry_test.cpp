@@ -220,6 +220,51 @@ TEST(BundleSetTest, AllBundlesLetsGoOfItsBundlesOnTheNextCall) {
   }
 }
 
+// Whether `array` holds `value` anywhere.
+bool Holds(CFArrayRef array, const void *value) {
+  return CFArrayContainsValue(array, CFRangeMake(0, CFArrayGetCount(array)), value);
+}
+
+// An answer someone else retained is theirs: the next call leaves it as it
+// was (its count, its bundles) and answers with another array; one nobody
+// else holds shows the bundles alive at the next call, whether it is the same
+// array again or not.
+TEST(BundleSetTest, AllBundlesLeavesAnAnswerSomeoneHoldsAsItWas) {
+  TempTree tree;
+  tree.Write("Old.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.held.old"}}));
+  tree.Write("New.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.held.new"}}));
+  CFBundleRef old = CreateBundleAt(tree.Path("Old.bundle"));
+  ASSERT_NE(old, nullptr);
+  CFArrayRef first = CFBundleGetAllBundles();
+  ASSERT_NE(first, nullptr);
+  CFRetain(first);
+  const CFIndex count = CFArrayGetCount(first);
+  Held<CFBundleRef> fresh(CreateBundleAt(tree.Path("New.bundle")));
+  ASSERT_TRUE(fresh);
+
+  CFArrayRef next = CFBundleGetAllBundles();
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, first);
+  EXPECT_EQ(CFGetRetainCount(first), 1) << "the thread still holds the answer it replaced";
+  EXPECT_EQ(CFArrayGetCount(first), count);
+  EXPECT_TRUE(Holds(first, old));
+  EXPECT_FALSE(Holds(first, fresh.get()));
+  EXPECT_EQ(CFArrayGetCount(next), count + 1);
+  EXPECT_TRUE(Holds(next, old));
+  EXPECT_TRUE(Holds(next, fresh.get()));
+  CFRelease(first);
+
+  // Nobody else holds the thread's answer now: the one after it lists what is
+  // alive then, the main bundle first.
+  CFRelease(old);
+  CFArrayRef last = CFBundleGetAllBundles();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(CFArrayGetCount(last), count);
+  EXPECT_TRUE(Holds(last, fresh.get()));
+  EXPECT_EQ(CFArrayGetValueAtIndex(last, 0), CFBundleGetMainBundle());
+  EXPECT_EQ(CFGetRetainCount(last), 1);
+}
+
 TEST(BundleSetTest, IdentifierLookupForgetsDeadBundles) {
   TempTree tree;
   tree.Write("Gone.bundle/Info.plist", bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.gone"}}));

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "bundle/bundle_cf_helpers.h"
 #include "bundle/bundle_files.h"
@@ -16,12 +18,13 @@
 #include "bundle/bundle_version.h"
 #include "runtime/array_adopt.h"
 #include "runtime/file_paths.h"
+#include "runtime/quick_lock.h"
 
 namespace cfstandin::bundle {
 namespace {
 
 struct Registry {
-  std::mutex lock;
+  QuickLock lock;
   // Weak: an entry does not keep its bundle alive; the bundle removes it as it
   // dies. Keyed by path; the value is the bundle's place in `bundles`.
   std::unordered_map<std::string, size_t> places;
@@ -117,7 +120,7 @@ CFBundleRef BundleForPath(const std::string &path, CFURLRef given) {
   // rather than one that finds some of its files and not others.
   if (path.empty() || path.size() + kLongestInnerPath >= PATH_MAX) return nullptr;
   Registry &registry = TheRegistry();
-  std::unique_lock<std::mutex> guard(registry.lock);
+  std::unique_lock<QuickLock> guard(registry.lock);
   auto found = registry.places.find(path);
   // A live bundle is handed out without asking the disk again. One whose last
   // release is under way has a count of zero: it is not handed out again; a
@@ -150,7 +153,7 @@ CFBundleRef BundleForPath(const std::string &path, CFURLRef given) {
 
 void ForgetBundle(const std::string &path, const Bundle *bundle) {
   Registry &registry = TheRegistry();
-  std::lock_guard<std::mutex> guard(registry.lock);
+  std::lock_guard<QuickLock> guard(registry.lock);
   if (bundle->hasIdentifier()) {
     auto [begin, end] = registry.byIdentifier.equal_range(bundle->identifier());
     for (auto filed = begin; filed != end; ++filed) {
@@ -173,25 +176,32 @@ void ForgetBundle(const std::string &path, const Bundle *bundle) {
   registry.places.erase(found);
 }
 
-std::vector<const void *> RetainLiveBundles(CFBundleRef first) {
-  std::vector<const void *> bundles;
+void RetainLiveBundles(CFBundleRef first, std::vector<const void *> &bundles) {
+  bundles.clear();
   Registry &registry = TheRegistry();
-  std::lock_guard<std::mutex> guard(registry.lock);
-  const std::vector<Bundle *> &live = registry.bundles;
-  // Room for all, filled through a pointer and cut to what was retained: no
-  // capacity test per bundle.
-  bundles.resize(live.size() + 1);
-  const void **out = bundles.data();
-  Bundle *const skipped = first != nullptr ? AsBundle(first) : nullptr;
-  if (skipped != nullptr) *out++ = RetainObject(first);
-  for (size_t i = 0; i < live.size(); ++i) {
-    // The retain count is what each step touches: fetch it before it is needed.
-    if (i + kPrefetchDistance < live.size()) __builtin_prefetch(live[i + kPrefetchDistance], 1);
-    Bundle *const each = live[i];
-    if (each != skipped && each->TryRetain()) *out++ = RefOf(each);
+  std::lock_guard<QuickLock> guard(registry.lock);
+  // Walked through local pointers, so each retain (an atomic step) is not
+  // followed by a fresh read of the registry's vector.
+  Bundle *const *each = registry.bundles.data();
+  Bundle *const *const end = each + registry.bundles.size();
+  // Room for all first: no bundle is retained and then lost to a failed growth.
+  bundles.reserve(registry.bundles.size() + 1);
+  Bundle *const skipped = first != nullptr ? As<Bundle>(first) : nullptr;
+  if (skipped != nullptr) {
+    skipped->Retain();  // the main bundle: kept for the life of the process
+    bundles.push_back(first);
   }
-  bundles.resize(static_cast<size_t>(out - bundles.data()));
-  return bundles;
+  auto take = [&](Bundle *each) {
+    if (each != skipped && each->TryRetain()) bundles.push_back(RefOf(each));
+  };
+  // The retain count is what each step touches: fetch it ahead while there
+  // are bundles ahead, then take the last ones.
+  Bundle *const *const lastAhead = end - std::min<size_t>(registry.bundles.size(), kPrefetchDistance);
+  for (; each < lastAhead; ++each) {
+    __builtin_prefetch(each[kPrefetchDistance], 1);
+    take(*each);
+  }
+  for (; each < end; ++each) take(*each);
 }
 
 CFBundleRef BestWithIdentifier(CFStringRef identifier) {
@@ -201,7 +211,7 @@ CFBundleRef BestWithIdentifier(CFStringRef identifier) {
   const std::optional<std::string> key = Utf8OfString(identifier);
   if (!key) return nullptr;
   Registry &registry = TheRegistry();
-  std::lock_guard<std::mutex> guard(registry.lock);
+  std::lock_guard<QuickLock> guard(registry.lock);
   // No executable is ever loaded here: the highest version wins, and of equal
   // versions the bundle made last.
   Bundle *best = RetainBestFiledUnder(registry, *key);
@@ -216,10 +226,21 @@ using cfstandin::UncountedScope;
 
 namespace {
 
-// The main bundle first, then the others, each once. The array takes over
-// the retains made while listing: one retain per bundle.
-CFArrayRef NewAllBundlesArray() {
-  return cfstandin::NewTypeArrayAdopting(bundle::RetainLiveBundles(bundle::MainBundle()));
+// The thread's answer: the main bundle first, then the others, each once;
+// the array takes over the retains made while listing. The last answer's
+// bundles are released before the live ones are listed, or its retains would
+// keep them alive for as long as the thread keeps asking. When nobody else
+// holds the last answer, it is refilled in its own room.
+CFArrayRef RefreshAllBundles(Owned<CFMutableArrayRef> &latest) {
+  if (std::vector<const void *> *room = latest ? cfstandin::EmptySoleTypeArray(latest.get()) : nullptr) {
+    bundle::RetainLiveBundles(bundle::MainBundle(), *room);
+    return latest.get();
+  }
+  latest = Owned<CFMutableArrayRef>();
+  std::vector<const void *> bundles;
+  bundle::RetainLiveBundles(bundle::MainBundle(), bundles);
+  latest = Owned<CFMutableArrayRef>(cfstandin::NewTypeArrayAdopting(std::move(bundles)));
+  return latest.get();
 }
 
 }  // namespace
@@ -252,13 +273,10 @@ CFArrayRef CFBundleGetAllBundles(void) {
   CFSTANDIN_COUNT_CALL();
   UncountedScope quiet;
   // The +0 result stays valid until this thread asks again (or ends); the
-  // array's retains keep its bundles alive that long. The last answer goes
-  // before the next is made, or its retains would keep its bundles alive for
-  // as long as the thread keeps asking.
-  thread_local Owned<CFArrayRef> latest;
-  latest = Owned<CFArrayRef>();
-  latest = Owned<CFArrayRef>(NewAllBundlesArray());
-  return latest.get();
+  // array's retains keep its bundles alive that long. Initial-exec: read off
+  // the thread pointer, not through __tls_get_addr.
+  thread_local Owned<CFMutableArrayRef> latest __attribute__((tls_model("initial-exec")));
+  return RefreshAllBundles(latest);
 }
 
 CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef bundleID) {

@@ -23,9 +23,10 @@ class Bundle;
 CFBundleRef BundleForPath(const std::string &path, CFURLRef given = nullptr);
 // Called by a dying bundle: drops its entry (only if the entry is still it).
 void ForgetBundle(const std::string &path, const Bundle *bundle);
-// Every live bundle, each retained (+1 each), `first` (if not null) ahead of
-// the others and once; the caller releases them.
-std::vector<const void *> RetainLiveBundles(CFBundleRef first = nullptr);
+// Every live bundle, each retained (+1 each), `first` (a bundle, if not
+// null) ahead of the others and once, into `into` (emptied first, its room
+// used); the caller releases them.
+void RetainLiveBundles(CFBundleRef first, std::vector<const void *> &into);
 // Of the live bundles with this identifier, the one of the highest version
 // (of equal ones, the newest), retained (+1); null when there is none.
 CFBundleRef BestWithIdentifier(CFStringRef identifier);

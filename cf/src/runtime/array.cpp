@@ -55,6 +55,14 @@ class Array final : public Object {
     RemoveAll();
     values_ = std::move(values);
   }
+  // Releases the values (kCFType callbacks) and keeps their room; the
+  // storage is handed out for refilling.
+  std::vector<const void *> &Empty() {
+    for (const void *value : values_) ReleaseObject(value);
+    values_.clear();
+    return values_;
+  }
+  bool HasTypeCallBacks() const { return callBacks_.release == TypeReleaseCallBack; }
   void RemoveAll() {
     std::vector<const void *> values;
     values.swap(values_);
@@ -113,6 +121,12 @@ CFMutableArrayRef NewTypeArrayAdopting(std::vector<const void *> retainedValues)
   Array *array = new Array(&kCFTypeArrayCallBacks, true);
   array->Adopt(std::move(retainedValues));
   return static_cast<CFMutableArrayRef>(const_cast<void *>(ToRef(array)));
+}
+
+std::vector<const void *> *EmptySoleTypeArray(CFMutableArrayRef ref) {
+  Array *array = AsMutableArray(ref);
+  if (array == nullptr || !array->IsSolelyHeld() || !array->HasTypeCallBacks()) return nullptr;
+  return &array->Empty();
 }
 
 }  // namespace cfstandin

@@ -70,12 +70,6 @@ CFTypeRef RetainObject(CFTypeRef ref) {
   return ref;
 }
 
-void ReleaseObject(CFTypeRef ref) {
-  Object *object = FromRef(ref);
-  if (object == nullptr || object->IsConstant()) return;
-  if (object->Release()) delete object;
-}
-
 bool EqualObjects(CFTypeRef a, CFTypeRef b) {
   const Object *first = FromRef(a);
   const Object *second = FromRef(b);

@@ -43,6 +43,9 @@ class CFSTANDIN_RUNTIME_API Object {
   // Returns true when this was the last retain (the caller deletes).
   bool Release() { return retainCount_.fetch_sub(1, std::memory_order_acq_rel) == 1; }
   long RetainCount() const { return retainCount_.load(std::memory_order_relaxed); }
+  // True when the caller's reference is the only one: no other thread can
+  // reach the object, and what others did with it before letting go is seen.
+  bool IsSolelyHeld() const { return !constant_ && retainCount_.load(std::memory_order_acquire) == 1; }
   // A constant lives for the life of the process: retain and release do nothing.
   // Call once, before the object is shared; it then leaves the live-object count.
   void MakeConstant();
@@ -103,7 +106,11 @@ class CFSTANDIN_RUNTIME_API UncountedScope {
 // Retain and release without counting a call, for the stand-in's own holdings.
 // Both accept null; constants are left alone.
 CFSTANDIN_RUNTIME_API CFTypeRef RetainObject(CFTypeRef ref);
-CFSTANDIN_RUNTIME_API void ReleaseObject(CFTypeRef ref);
+// Inline: collections drop thousands of values at a time.
+inline void ReleaseObject(CFTypeRef ref) {
+  Object *object = FromRef(ref);
+  if (object != nullptr && !object->IsConstant() && object->Release()) delete object;
+}
 // CFEqual and CFHash without counting a call.
 CFSTANDIN_RUNTIME_API bool EqualObjects(CFTypeRef a, CFTypeRef b);
 CFSTANDIN_RUNTIME_API CFHashCode HashObject(CFTypeRef ref);
