@@ -99,6 +99,7 @@ NOT_GATED = {
     "GetAllBundlesKQZ per bundle, 10000: plug-in / atomic retain into a new array",
     "UTF-32 to UTF-16, 796 B: throughput / a copy of the output",
     "UTF-32 to UTF-16, 4096 B: throughput / a copy of the output",
+    "UTF-32 to UTF-16, 65536 B: throughput / a copy of the output",
     "first lookup in a folder of 100000 files: new bundle + ResourceURL / readdir + hash insert",
 }
 
