@@ -189,15 +189,15 @@ constexpr size_t kAvx2Block = 32;
 
 KQZ_AVX2 size_t ConvertAvx2(const unsigned char *bytes, size_t points, uint16_t *out) {
   uint16_t *at = out;
-  size_t i = 0;
-  for (; i + kAvx2Block <= points; i += kAvx2Block) {
-    const auto *in = reinterpret_cast<const __m256i *>(bytes + 4 * i);
+  const unsigned char *const blocksEnd = bytes + 4 * (points - points % kAvx2Block);
+  for (const unsigned char *block = bytes; block != blocksEnd; block += 4 * kAvx2Block) {
+    const auto *in = reinterpret_cast<const __m256i *>(block);
     const __m256i v0 = _mm256_loadu_si256(in), v1 = _mm256_loadu_si256(in + 1);
     const __m256i v2 = _mm256_loadu_si256(in + 2), v3 = _mm256_loadu_si256(in + 3);
     const __m256i largest = _mm256_max_epu32(_mm256_max_epu32(Validity(v0), Validity(v1)),
                                              _mm256_max_epu32(Validity(v2), Validity(v3)));
     if (!AllValid(largest)) {
-      at += PutPoints(bytes + 4 * i, kAvx2Block, at);
+      at += PutPoints(block, kAvx2Block, at);
       continue;
     }
     const __m256i any = _mm256_or_si256(_mm256_or_si256(v0, v1), _mm256_or_si256(v2, v3));
@@ -215,6 +215,7 @@ KQZ_AVX2 size_t ConvertAvx2(const unsigned char *bytes, size_t points, uint16_t 
     at = StoreEight(PackEight(v2), at);
     at = StoreEight(PackEight(v3), at);
   }
+  size_t i = points - points % kAvx2Block;
   for (; i + 8 <= points; i += 8) {
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + 4 * i));
     at = AllValid(Validity(v)) ? StoreEight(PackEight(v), at) : at + PutPoints(bytes + 4 * i, 8, at);
@@ -238,10 +239,96 @@ KQZ_AVX2 size_t ConvertAvx2(const unsigned char *bytes, size_t points, uint16_t 
 }
 #endif
 
+#if defined(__aarch64__)
+// Four lanes a step with the half table; NEON has no movemask, so the
+// pattern is the sum of each astral lane's bit.
+struct NeonRow {
+  HalfCompaction shuffle;
+  uint8_t units;
+};
+
+struct NeonTable {
+  NeonRow rows[16];
+};
+
+constexpr NeonTable MakeNeonTable() {
+  NeonTable t{};
+  for (unsigned m = 0; m < 16; ++m) t.rows[m] = {MakeHalfCompaction(m), static_cast<uint8_t>(UnitsOfHalf(m))};
+  return t;
+}
+
+constexpr NeonTable kNeonCompaction = MakeNeonTable();
+
+// The same validity as the AVX2 steps: a valid point, and no other, becomes
+// 0..0x10F7FF once its halves are subtracted from 0x0010 and 0xD7FF.
+inline uint32x4_t NeonValidity(uint32x4_t v) {
+  return vreinterpretq_u32_u16(
+      vsubq_u16(vreinterpretq_u16_u32(vdupq_n_u32(0x0010D7FF)), vreinterpretq_u16_u32(v)));
+}
+
+inline uint32x4_t LoadFour(const unsigned char *bytes) { return vreinterpretq_u32_u8(vld1q_u8(bytes)); }
+
+// Four valid points: up to 8 units at `at` (one 16-byte store, within two
+// units a point of the step's start); returns the end of the step's own.
+inline uint16_t *PutFourNeon(uint32x4_t v, uint16_t *at) {
+  const uint32x4_t astral = vcgtq_u32(v, vdupq_n_u32(0xFFFF));
+  const uint32x4_t high = vaddq_u32(vshrq_n_u32(v, 10), vdupq_n_u32(0xD7C0));
+  const uint32x4_t low = vorrq_u32(vandq_u32(v, vdupq_n_u32(0x3FF)), vdupq_n_u32(0xDC00));
+  const uint32x4_t lanes = vbslq_u32(astral, vsliq_n_u32(low, high, 16), v);
+  const uint32x4_t laneBits = {1, 2, 4, 8};
+  const NeonRow &row = kNeonCompaction.rows[vaddvq_u32(vandq_u32(astral, laneBits))];
+  vst1q_u8(reinterpret_cast<uint8_t *>(at),
+           vqtbl1q_u8(vreinterpretq_u8_u32(lanes), vld1q_u8(row.shuffle.shuffle)));
+  return at + row.units;
+}
+
+// Sixteen points a block: one validity test, then all plain BMP narrowed, or
+// four steps; a block with a lone surrogate or a point past U+10FFFF goes
+// point by point.
+constexpr size_t kNeonBlock = 16;
+
+size_t ConvertNeon(const unsigned char *bytes, size_t points, uint16_t *out) {
+  uint16_t *at = out;
+  size_t i = 0;
+  for (; i + kNeonBlock <= points; i += kNeonBlock) {
+    const unsigned char *block = bytes + 4 * i;
+    const uint32x4_t v0 = LoadFour(block), v1 = LoadFour(block + 16);
+    const uint32x4_t v2 = LoadFour(block + 32), v3 = LoadFour(block + 48);
+    const uint32x4_t largest = vmaxq_u32(vmaxq_u32(NeonValidity(v0), NeonValidity(v1)),
+                                         vmaxq_u32(NeonValidity(v2), NeonValidity(v3)));
+    if (vmaxvq_u32(largest) > 0x0010F7FF) {
+      at += PutPoints(block, kNeonBlock, at);
+      continue;
+    }
+    if (vmaxvq_u32(vorrq_u32(vorrq_u32(v0, v1), vorrq_u32(v2, v3))) <= 0xFFFF) {
+      vst1q_u16(at, vcombine_u16(vmovn_u32(v0), vmovn_u32(v1)));
+      vst1q_u16(at + 8, vcombine_u16(vmovn_u32(v2), vmovn_u32(v3)));
+      at += kNeonBlock;
+      continue;
+    }
+    at = PutFourNeon(v0, at);
+    at = PutFourNeon(v1, at);
+    at = PutFourNeon(v2, at);
+    at = PutFourNeon(v3, at);
+  }
+  for (; i + 4 <= points; i += 4) {
+    const uint32x4_t v = LoadFour(bytes + 4 * i);
+    at =
+        vmaxvq_u32(NeonValidity(v)) <= 0x0010F7FF ? PutFourNeon(v, at) : at + PutPoints(bytes + 4 * i, 4, at);
+  }
+  at += PutPoints(bytes + 4 * i, points - i, at);
+  *at = 0;
+  return static_cast<size_t>(at - out);
+}
+#endif
+
 std::vector<Utf32Conversion> SupportedConversions() {
   std::vector<Utf32Conversion> conversions;
 #if defined(__x86_64__)
   if (platform::HasAvx2()) conversions.push_back({"avx2", ConvertAvx2});
+#endif
+#if defined(__aarch64__)
+  conversions.push_back({"neon", ConvertNeon});
 #endif
   conversions.push_back({"plain_blocks", ConvertPlainBlocks});
   conversions.push_back({"scalar", ConvertScalar});
@@ -255,7 +342,12 @@ const std::vector<Utf32Conversion> &Utf32Conversions() {
   return conversions;
 }
 
+namespace {
+// Chosen when the library loads (nothing converts text before that), so a
+// call pays no guard.
+const auto gFastestConversion = Utf32Conversions().front().convert;
+}  // namespace
+
 size_t ConvertUTF32ToUTF16(const unsigned char *bytes, size_t points, uint16_t *out) {
-  static const auto fastest = Utf32Conversions().front().convert;
-  return fastest(bytes, points, out);
+  return gFastestConversion(bytes, points, out);
 }
