@@ -136,7 +136,18 @@ constexpr CompactionTable kCompaction = MakeCompactionTable();
 
 #define KQZ_AVX2 __attribute__((target("avx2")))
 
-KQZ_AVX2 inline __m256i Lanes(uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
+// A constant in every lane, read from memory: the steps take it as an
+// operand, where a broadcast made at each call would cost its own setup.
+template <uint32_t kValue>
+struct Splat {
+  alignas(32) static constexpr uint32_t lanes[8] = {kValue, kValue, kValue, kValue,
+                                                    kValue, kValue, kValue, kValue};
+};
+
+template <uint32_t kValue>
+KQZ_AVX2 inline __m256i Lanes() {
+  return _mm256_load_si256(reinterpret_cast<const __m256i *>(Splat<kValue>::lanes));
+}
 
 // Validity of eight points in 16-bit halves: subtracting each point's halves
 // from 0x0010 and 0xD7FF sends the surrogates to 0xF800..0xFFFF in the low
@@ -145,10 +156,10 @@ KQZ_AVX2 inline __m256i Lanes(uint32_t value) { return _mm256_set1_epi32(static_
 constexpr uint32_t kValidityBase = 0x0010D7FF;
 constexpr uint32_t kValidityLimit = 0x0010F7FF;
 
-KQZ_AVX2 inline __m256i Validity(__m256i v) { return _mm256_sub_epi16(Lanes(kValidityBase), v); }
+KQZ_AVX2 inline __m256i Validity(__m256i v) { return _mm256_sub_epi16(Lanes<kValidityBase>(), v); }
 
 KQZ_AVX2 inline bool AllValid(__m256i largest) {
-  const __m256i limit = Lanes(kValidityLimit);
+  const __m256i limit = Lanes<kValidityLimit>();
   const __m256i over = _mm256_xor_si256(_mm256_max_epu32(largest, limit), limit);
   return _mm256_testz_si256(over, over) != 0;
 }
@@ -157,6 +168,7 @@ KQZ_AVX2 inline bool AllValid(__m256i largest) {
 // row that says how many.
 struct PackedEight {
   __m256i units;
+  unsigned astral;  // bit i: lane i
   const CompactionRow *row;
 };
 
@@ -165,12 +177,14 @@ struct PackedEight {
 // by 0xFFFF and by 0x400 leaves (v >> 10) - 1 and v & 0x3FF, and the addition
 // makes them 0xD800 + ((v - 0x10000) >> 10) and 0xDC00 + (v & 0x3FF).
 KQZ_AVX2 inline PackedEight PackEight(__m256i v) {
-  const __m256i astral = _mm256_cmpgt_epi32(v, Lanes(0xFFFF));
+  const __m256i astral = _mm256_cmpgt_epi32(v, Lanes<0xFFFF>());
   const __m256i pair =
-      _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi32(v, 6), Lanes(0xFFFF0400)), Lanes(0xD7C1DC00));
+      _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi32(v, 6), Lanes<0xFFFF0400>()), Lanes<0xD7C1DC00>());
   const __m256i lanes = _mm256_blendv_epi8(v, pair, astral);
-  const CompactionRow *row = &kCompaction.rows[_mm256_movemask_ps(_mm256_castsi256_ps(astral))];
-  return {_mm256_shuffle_epi8(lanes, _mm256_load_si256(reinterpret_cast<const __m256i *>(row->halves))), row};
+  const auto mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(astral)));
+  const CompactionRow *row = &kCompaction.rows[mask];
+  return {_mm256_shuffle_epi8(lanes, _mm256_load_si256(reinterpret_cast<const __m256i *>(row->halves))), mask,
+          row};
 }
 
 // Writes up to 16 units at `at` (each 16-byte store stays within two units a
@@ -181,39 +195,42 @@ KQZ_AVX2 inline uint16_t *StoreEight(const PackedEight &p, uint16_t *at) {
   return at + p.row->units;
 }
 
-// Thirty-two points a block: one validity test, then either all plain BMP
+// Sixty-four points a block: one validity test, then either all plain BMP
 // (narrowed by saturating packs, exact below 0x10000) or four packing steps.
 // A block holding a lone surrogate or a point past U+10FFFF goes point by
 // point.
-constexpr size_t kAvx2Block = 32;
+constexpr size_t kAvx2Block = 64;
 
 KQZ_AVX2 size_t ConvertAvx2(const unsigned char *bytes, size_t points, uint16_t *out) {
   uint16_t *at = out;
   const unsigned char *const blocksEnd = bytes + 4 * (points - points % kAvx2Block);
   for (const unsigned char *block = bytes; block != blocksEnd; block += 4 * kAvx2Block) {
     const auto *in = reinterpret_cast<const __m256i *>(block);
-    const __m256i v0 = _mm256_loadu_si256(in), v1 = _mm256_loadu_si256(in + 1);
-    const __m256i v2 = _mm256_loadu_si256(in + 2), v3 = _mm256_loadu_si256(in + 3);
-    const __m256i largest = _mm256_max_epu32(_mm256_max_epu32(Validity(v0), Validity(v1)),
-                                             _mm256_max_epu32(Validity(v2), Validity(v3)));
+    __m256i v[kAvx2Block / 8];
+    v[0] = _mm256_loadu_si256(in);
+    __m256i largest = Validity(v[0]);
+    __m256i any = v[0];
+#pragma GCC unroll 8
+    for (size_t k = 1; k < kAvx2Block / 8; ++k) {
+      v[k] = _mm256_loadu_si256(in + k);
+      largest = _mm256_max_epu32(largest, Validity(v[k]));
+      any = _mm256_or_si256(any, v[k]);
+    }
     if (!AllValid(largest)) {
       at += PutPoints(block, kAvx2Block, at);
       continue;
     }
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(v0, v1), _mm256_or_si256(v2, v3));
-    if (_mm256_testz_si256(any, Lanes(0xFFFF0000))) {
+    if (_mm256_testz_si256(any, Lanes<0xFFFF0000>())) {
       // packus interleaves the 128-bit halves; the permute puts them in order.
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(at),
-                          _mm256_permute4x64_epi64(_mm256_packus_epi32(v0, v1), 0xD8));
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(at + 16),
-                          _mm256_permute4x64_epi64(_mm256_packus_epi32(v2, v3), 0xD8));
-      at += kAvx2Block;
+#pragma GCC unroll 4
+      for (size_t k = 0; k < kAvx2Block / 8; k += 2, at += 16) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(at),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi32(v[k], v[k + 1]), 0xD8));
+      }
       continue;
     }
-    at = StoreEight(PackEight(v0), at);
-    at = StoreEight(PackEight(v1), at);
-    at = StoreEight(PackEight(v2), at);
-    at = StoreEight(PackEight(v3), at);
+#pragma GCC unroll 8
+    for (size_t k = 0; k < kAvx2Block / 8; ++k) at = StoreEight(PackEight(v[k]), at);
   }
   size_t i = points - points % kAvx2Block;
   for (; i + 8 <= points; i += 8) {
@@ -228,7 +245,7 @@ KQZ_AVX2 size_t ConvertAvx2(const unsigned char *bytes, size_t points, uint16_t 
     if (AllValid(Validity(v))) {
       const PackedEight p = PackEight(v);
       const unsigned doneLanes = (1u << (8 - left)) - 1;
-      const size_t doneUnits = kCompaction.rows[(p.row - kCompaction.rows) & doneLanes].units - left;
+      const size_t doneUnits = kCompaction.rows[p.astral & doneLanes].units - left;
       at = StoreEight(p, at - doneUnits);
       i = points;
     }

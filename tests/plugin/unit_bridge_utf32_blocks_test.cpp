@@ -12,8 +12,8 @@
 
 namespace {
 
-// The widest step any conversion takes (32 points).
-constexpr size_t kWidestBlock = 32;
+// The widest block any conversion takes (64 points, AVX2).
+constexpr size_t kWidestBlock = 64;
 constexpr uint16_t kUntouched = 0xAAAA;
 // Room past the buffer that a stray vector store would reach.
 constexpr size_t kGuardUnits = 16;
