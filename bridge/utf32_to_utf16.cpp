@@ -136,18 +136,7 @@ constexpr CompactionTable kCompaction = MakeCompactionTable();
 
 #define KQZ_AVX2 __attribute__((target("avx2")))
 
-// A constant in every lane, read from memory: the steps take it as an
-// operand, where a broadcast made at each call would cost its own setup.
-template <uint32_t kValue>
-struct Splat {
-  alignas(32) static constexpr uint32_t lanes[8] = {kValue, kValue, kValue, kValue,
-                                                    kValue, kValue, kValue, kValue};
-};
-
-template <uint32_t kValue>
-KQZ_AVX2 inline __m256i Lanes() {
-  return _mm256_load_si256(reinterpret_cast<const __m256i *>(Splat<kValue>::lanes));
-}
+KQZ_AVX2 inline __m256i Lanes(uint32_t value) { return _mm256_set1_epi32(static_cast<int>(value)); }
 
 // Validity of eight points in 16-bit halves: subtracting each point's halves
 // from 0x0010 and 0xD7FF sends the surrogates to 0xF800..0xFFFF in the low
@@ -156,10 +145,10 @@ KQZ_AVX2 inline __m256i Lanes() {
 constexpr uint32_t kValidityBase = 0x0010D7FF;
 constexpr uint32_t kValidityLimit = 0x0010F7FF;
 
-KQZ_AVX2 inline __m256i Validity(__m256i v) { return _mm256_sub_epi16(Lanes<kValidityBase>(), v); }
+KQZ_AVX2 inline __m256i Validity(__m256i v) { return _mm256_sub_epi16(Lanes(kValidityBase), v); }
 
 KQZ_AVX2 inline bool AllValid(__m256i largest) {
-  const __m256i limit = Lanes<kValidityLimit>();
+  const __m256i limit = Lanes(kValidityLimit);
   const __m256i over = _mm256_xor_si256(_mm256_max_epu32(largest, limit), limit);
   return _mm256_testz_si256(over, over) != 0;
 }
@@ -177,9 +166,9 @@ struct PackedEight {
 // by 0xFFFF and by 0x400 leaves (v >> 10) - 1 and v & 0x3FF, and the addition
 // makes them 0xD800 + ((v - 0x10000) >> 10) and 0xDC00 + (v & 0x3FF).
 KQZ_AVX2 inline PackedEight PackEight(__m256i v) {
-  const __m256i astral = _mm256_cmpgt_epi32(v, Lanes<0xFFFF>());
+  const __m256i astral = _mm256_cmpgt_epi32(v, Lanes(0xFFFF));
   const __m256i pair =
-      _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi32(v, 6), Lanes<0xFFFF0400>()), Lanes<0xD7C1DC00>());
+      _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_slli_epi32(v, 6), Lanes(0xFFFF0400)), Lanes(0xD7C1DC00));
   const __m256i lanes = _mm256_blendv_epi8(v, pair, astral);
   const auto mask = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(astral)));
   const CompactionRow *row = &kCompaction.rows[mask];
@@ -220,7 +209,7 @@ KQZ_AVX2 size_t ConvertAvx2(const unsigned char *bytes, size_t points, uint16_t 
       at += PutPoints(block, kAvx2Block, at);
       continue;
     }
-    if (_mm256_testz_si256(any, Lanes<0xFFFF0000>())) {
+    if (_mm256_testz_si256(any, Lanes(0xFFFF0000))) {
       // packus interleaves the 128-bit halves; the permute puts them in order.
 #pragma GCC unroll 4
       for (size_t k = 0; k < kAvx2Block / 8; k += 2, at += 16) {
