@@ -54,8 +54,8 @@ size_t ConvertScalar(const unsigned char *bytes, size_t points, uint16_t *out) {
 constexpr bool IsPlainUnit(uint32_t c) { return ((c ^ 0xD800) - 0x800) < 0xF800; }
 
 // Portable: blocks of plain units are narrowed without a branch per point
-// (both loops are fixed-length, so compilers vectorize them); a block with
-// any other point goes point by point.
+// (a fixed-length loop, which compilers vectorize, after one compare a point);
+// a block with any other point goes point by point.
 constexpr size_t kPlainBlock = 16;
 
 size_t ConvertPlainBlocks(const unsigned char *bytes, size_t points, uint16_t *out) {
@@ -78,6 +78,7 @@ size_t ConvertPlainBlocks(const unsigned char *bytes, size_t points, uint16_t *o
   return units;
 }
 
+#if defined(__x86_64__) || defined(__aarch64__)
 // The vector steps take four 32-bit lanes at a time (a 128-bit half). Each
 // astral lane holds its low surrogate in its low 16 bits and its high
 // surrogate in its high 16 bits; a BMP lane holds its unit in its low 16
@@ -107,6 +108,7 @@ constexpr HalfCompaction MakeHalfCompaction(unsigned astral) {
 constexpr unsigned UnitsOfHalf(unsigned astral) {
   return 4 + (astral & 1) + ((astral >> 1) & 1) + ((astral >> 2) & 1) + ((astral >> 3) & 1);
 }
+#endif
 
 #if defined(__x86_64__)
 // Eight lanes: both halves' shuffles side by side, indexed by the 8-bit
