@@ -110,17 +110,14 @@ void AsciiTest() {
 // valgrind counts once per byte where its vector loops count once per 32:
 // the floor (a copy) and the subject (whose heap buffer calloc fills) would
 // each be counted one way or the other by size. The group is counted with the
-// vector loops at every size; scripts/bench-instructions.sh runs it so.
+// vector loops at every size; scripts/bench-instructions.sh runs it so, in a
+// process of its own (on every processor, so that no run counts it twice).
 constexpr char kVectorCopies[] =
     "glibc.cpu.x86_rep_movsb_threshold=0x1000000:glibc.cpu.x86_rep_stosb_threshold=0x1000000";
 
 bool CopiesInVectorLoops() {
-#if defined(__x86_64__)
   const char *tunables = std::getenv("GLIBC_TUNABLES");
   return tunables != nullptr && std::strstr(tunables, kVectorCopies) != nullptr;
-#else
-  return true;
-#endif
 }
 
 void Utf32() {
