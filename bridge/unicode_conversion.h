@@ -29,7 +29,8 @@ bool IsAllASCIIWith(const AsciiBlockScan &scan, const unsigned char *bytes, size
 size_t ConvertUTF32ToUTF16(const unsigned char *bytes, size_t points, uint16_t *out);
 
 // The conversions behind it, those this processor runs, fastest first
-// (ConvertUTF32ToUTF16 takes the first); tests run each on the same cases.
+// (ConvertUTF32ToUTF16 takes the first; "scalar", point by point, is last);
+// tests run each on the same cases.
 struct Utf32Conversion {
   const char *name;
   size_t (*convert)(const unsigned char *bytes, size_t points, uint16_t *out);

@@ -38,6 +38,13 @@ for driver in "${drivers[@]}"; do
   valgrind --tool=callgrind --collect-atstart=no --collect-systime=yes \
     --callgrind-out-file="$out/callgrind.out.$driver.%p" -q "$build/bench/instructions/$driver" >&2
 done
+# The UTF-32 rows with glibc's copies and fills in vector loops at every size
+# (why: bench/instructions/internal_driver.cpp, CopiesInVectorLoops).
+echo "== kqz_instr_internal utf32" >&2
+GLIBC_TUNABLES=glibc.cpu.x86_rep_movsb_threshold=0x1000000:glibc.cpu.x86_rep_stosb_threshold=0x1000000 \
+  valgrind --tool=callgrind --collect-atstart=no --collect-systime=yes \
+  --callgrind-out-file="$out/callgrind.out.kqz_instr_internal_utf32.%p" -q \
+  "$build/bench/instructions/kqz_instr_internal" utf32 >&2
 echo "== $memory_driver" >&2
 "$build/bench/instructions/$memory_driver" "$out" >&2
 # The dumps of one process are numbered after its own out file; the final one

@@ -44,7 +44,7 @@ if [ "${DOCS_FULL:-0}" = 1 ]; then
   step "bench/README.md: a quick look" \
     "rm -rf /tmp/cg && mkdir -p /tmp/cg &&
      valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=/tmp/cg/callgrind.out.%p \
-       build-bench/bench/instructions/kqz_instr_internal utf32 &&
+       build-bench/bench/instructions/kqz_instr_internal ascii &&
      python3 bench/instructions/report.py --partial /tmp/cg"
   step "fuzz/README.md: one target" \
     "cmake --preset fuzz && cmake --build build-fuzz -j --target fuzz_class_parameter &&

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -105,7 +106,25 @@ void AsciiTest() {
   }
 }
 
+// glibc copies and fills from about 2 KiB on with rep movsb/stosb, which
+// valgrind counts once per byte where its vector loops count once per 32:
+// the floor (a copy) and the subject (whose heap buffer calloc fills) would
+// each be counted one way or the other by size. The group is counted with the
+// vector loops at every size; scripts/bench-instructions.sh runs it so, in a
+// process of its own (on every processor, so that no run counts it twice).
+constexpr char kVectorCopies[] =
+    "glibc.cpu.x86_rep_movsb_threshold=0x1000000:glibc.cpu.x86_rep_stosb_threshold=0x1000000";
+
+bool CopiesInVectorLoops() {
+  const char *tunables = std::getenv("GLIBC_TUNABLES");
+  return tunables != nullptr && std::strstr(tunables, kVectorCopies) != nullptr;
+}
+
 void Utf32() {
+  if (RUNNING_ON_VALGRIND && !CopiesInVectorLoops()) {
+    std::fprintf(stderr, "utf32: not counted; run it with GLIBC_TUNABLES=%s\n", kVectorCopies);
+    return;
+  }
   benchhost::Install(kHostBefore2013);
   static const UChar32 kPattern[] = {0x41, 0x4E2D, 0x1F600, 0xE9, 0x10437, 0x3042, 0x62, 0x1F680};
   for (size_t bytes : {796u, 4096u, 65536u}) {

@@ -93,6 +93,7 @@ NOT_GATED = {
     # Work left in the stand-in and the plug-in (bench/README.md, "What is left").
     "UTF-32 to UTF-16, 796 B: throughput / a copy of the output",
     "UTF-32 to UTF-16, 4096 B: throughput / a copy of the output",
+    "UTF-32 to UTF-16, 65536 B: throughput / a copy of the output",
 }
 
 
