@@ -25,6 +25,11 @@ class Ratio:
     rows: list = field(default_factory=list)  # slope: the arguments fitted
 
 
+def threads(name, n):
+    """The run name of a thread benchmark at `n` threads."""
+    return f"{name}/min_warmup_time:0.050/real_time/threads:{n}"
+
+
 def sizes(family, args):
     return [f"{family}/{a}" for a in args]
 
@@ -72,12 +77,23 @@ RATIOS = (
              sizes("BM_Resources_OfTypeFresh", RESOURCE_SIZES), None, "<=", 1.5),
        Ratio("6 value typing: slope per row, plug-in / by hand", "slope", "BM_ValueTyping_Plugin",
              "BM_ValueTyping_ByHand", "<=", 1.25, rows=TYPED_ROWS)]
-    + [Ratio(f"7 one bundle, {q}: items per second at 8 threads / 1 thread", "scaling",
-             f"BM_Threads_{q}/real_time/threads:8", f"BM_Threads_{q}/real_time/threads:1", ">=", target,
-             note=note)
-       for q, target, note in (("LocalizedString", 3.0, ""), ("Identifier", 3.0, ""), ("InfoValue", 3.0, ""),
-                               ("SharedRetain", 0.0, "the floor: a retain and release of one shared object"),
-                               ("Compute", 0.0, "the control: what this machine gives 8 threads"))]
+    + [row for q in ("LocalizedString", "Identifier", "InfoValue") for row in (
+        Ratio(f"7 one bundle, {q}: items per second at 8 threads / 1 thread", "scaling",
+              threads(f"BM_Threads_{q}", 8), threads(f"BM_Threads_{q}", 1), ">=", 3.0),
+        Ratio(f"7 one bundle, {q}, each thread its own answer: 8 threads / 1 thread", "scaling",
+              threads(f"BM_Threads_{q}OwnAnswer", 8), threads(f"BM_Threads_{q}OwnAnswer", 1), ">=", 3.0,
+              note="all but the shared answer's line"),
+        Ratio(f"7 one bundle, {q}: the most one shared retain count lets through, "
+              "shared-retain pairs per second at 8 threads / the call at 1 thread", "scaling",
+              threads("BM_Threads_SharedRetain", 8), threads(f"BM_Threads_{q}", 1), ">=", 0.0,
+              note=f"information: {q} at 8 threads cannot pass this"))]
+    + [Ratio(f"7 {label}: items per second at 8 threads / 1 thread", "scaling", threads(f"BM_Threads_{q}", 8),
+             threads(f"BM_Threads_{q}", 1), ">=", 0.0, note=note)
+       for q, label, note in (
+           ("SharedRetain", "shared retain and release, back to back", "the floor of every call on a shared answer"),
+           ("SharedRetainSpaced", "shared retain and release spaced by a call's length of work",
+            "the floor of a call of that length"),
+           ("Compute", "pure compute", "the control: what this machine gives 8 threads"))]
 )
 
 
