@@ -82,18 +82,17 @@ RATIOS = (
               threads(f"BM_Threads_{q}", 8), threads(f"BM_Threads_{q}", 1), ">=", 3.0),
         Ratio(f"7 one bundle, {q}, each thread its own answer: 8 threads / 1 thread", "scaling",
               threads(f"BM_Threads_{q}OwnAnswer", 8), threads(f"BM_Threads_{q}OwnAnswer", 1), ">=", 3.0,
-              note="all but the shared answer's line"),
-        Ratio(f"7 one bundle, {q}: the most one shared retain count lets through, "
-              "shared-retain pairs per second at 8 threads / the call at 1 thread", "scaling",
-              threads("BM_Threads_SharedRetain", 8), threads(f"BM_Threads_{q}", 1), ">=", 0.0,
-              note=f"information: {q} at 8 threads cannot pass this"))]
-    + [Ratio(f"7 {label}: items per second at 8 threads / 1 thread", "scaling", threads(f"BM_Threads_{q}", 8),
-             threads(f"BM_Threads_{q}", 1), ">=", 0.0, note=note)
-       for q, label, note in (
-           ("SharedRetain", "shared retain and release, back to back", "the floor of every call on a shared answer"),
-           ("SharedRetainSpaced", "shared retain and release spaced by a call's length of work",
-            "the floor of a call of that length"),
-           ("Compute", "pure compute", "the control: what this machine gives 8 threads"))]
+              note="everything but the shared answer's line"))]
+    + [Ratio("7 shared retain and release, back to back: 8 threads / 1 thread", "scaling",
+             threads("BM_Threads_SharedRetain", 8), threads("BM_Threads_SharedRetain", 1), ">=", 0.0,
+             note="the framework's writes of a call on a shared answer, nothing else")]
+    + [Ratio(f"7 shared retain and release spaced by 2 x {n} rounds of work: 8 threads / 1 thread", "scaling",
+             threads(f"BM_Threads_SharedRetainSpaced/{n}", 8), threads(f"BM_Threads_SharedRetainSpaced/{n}", 1),
+             ">=", 0.0, note=note)
+       for n, note in ((40, "the floor of a call of the calls' length"), (160, "a call 4x as long"),
+                       (640, "a call 16x as long"))]
+    + [Ratio("7 pure compute: 8 threads / 1 thread", "scaling", threads("BM_Threads_Compute", 8),
+             threads("BM_Threads_Compute", 1), ">=", 0.0, note="the control: what this machine gives 8 threads")]
 )
 
 
@@ -191,7 +190,9 @@ def evaluate(r, results):
         if r.kind == "throughput":
             return get(r.baseline)["time_ns"] / get(r.subject)["time_ns"], ""
         if r.kind == "scaling":
-            return get(r.subject)["items_per_second"] / get(r.baseline)["items_per_second"], ""
+            one, many = per_item_ns(get(r.baseline)), per_item_ns(get(r.subject))
+            detail = f"1 thread {one:.0f} ns, 8 threads {many:.1f} ns per item"
+            return get(r.subject)["items_per_second"] / get(r.baseline)["items_per_second"], detail
         if r.kind == "counter":
             value = get(r.subject).get(r.baseline)
             return (None, f"no counter {r.baseline}") if value is None else (value, "")

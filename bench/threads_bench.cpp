@@ -20,6 +20,8 @@
 namespace {
 
 constexpr int kMaxThreads = 8;
+// Rounds of private work in half a call's length (see SharedRetainSpaced).
+constexpr int kCallHalfSteps = 40;
 
 // The bundle and the host objects every thread passes in, made once; the
 // *Own entries hold one for each thread index.
@@ -174,17 +176,19 @@ void BM_Threads_SharedRetain(benchmark::State &state) {
 }
 
 // The same pair spaced as in a call: the retain, the rest of the call, the
-// release, the next call's look-up. What the framework's own writes let a
-// call of this length scale to.
-constexpr int kHalfCallSteps = 32;
+// release, the next call's look-up, each half `state.range(0)` rounds of
+// private work. What the framework's own writes let a call of that length
+// scale to: 40 rounds a half take about as long as the calls above, the
+// longer ones show how long a call must be before they stop mattering.
 void BM_Threads_SharedRetainSpaced(benchmark::State &state) {
   CFStringRef shared = SharedObject();
+  const auto half = static_cast<int>(state.range(0));
   uint64_t seed = static_cast<uint64_t>(state.thread_index()) + 1;
   for (auto _ : state) {
     CFRetain(shared);
-    seed = Work(seed, kHalfCallSteps);
+    seed = Work(seed, half);
     CFRelease(shared);
-    seed = Work(seed, kHalfCallSteps);
+    seed = Work(seed, half);
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -192,7 +196,7 @@ void BM_Threads_SharedRetainSpaced(benchmark::State &state) {
 // Work that touches nothing shared: what the machine gives 8 threads.
 void BM_Threads_Compute(benchmark::State &state) {
   uint64_t seed = static_cast<uint64_t>(state.thread_index()) + 1;
-  for (auto _ : state) seed = Work(seed, 2 * kHalfCallSteps);
+  for (auto _ : state) seed = Work(seed, 2 * kCallHalfSteps);
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -217,5 +221,9 @@ BENCHMARK(BM_Threads_LocalizedStringOwnAnswer)->Apply(Rows);
 BENCHMARK(BM_Threads_IdentifierOwnAnswer)->Apply(Rows);
 BENCHMARK(BM_Threads_InfoValueOwnAnswer)->Apply(Rows);
 BENCHMARK(BM_Threads_SharedRetain)->Apply(Rows);
-BENCHMARK(BM_Threads_SharedRetainSpaced)->Apply(Rows);
+BENCHMARK(BM_Threads_SharedRetainSpaced)
+    ->Arg(kCallHalfSteps)
+    ->Arg(4 * kCallHalfSteps)
+    ->Arg(16 * kCallHalfSteps)
+    ->Apply(Rows);
 BENCHMARK(BM_Threads_Compute)->Apply(Rows);
