@@ -207,7 +207,8 @@ void SetUp(const benchmark::State &) {
 }
 
 // Each row warms up at its own thread count (the table read, the caches and
-// the threads' call-count blocks made) before it is timed.
+// the threads' call-count blocks made) before it is timed. The warm-up is in
+// the run names that bench/ratios.py reads (threads()).
 void Rows(benchmark::internal::Benchmark *b) {
   b->Setup(SetUp)->Threads(1)->Threads(kMaxThreads)->UseRealTime()->MinWarmUpTime(0.05);
 }
