@@ -69,9 +69,7 @@ REALobject URLByHand(PluginNewInstanceProc newInstance, REALobject self) {
   if (bundle == nullptr) return nullptr;
   CFURLRef url = CFBundleCopyBundleURL(bundle);
   if (url == nullptr) return nullptr;
-  REALobject object = byhand::Wrap(newInstance, "CFURLKQZ", CFURLGetTypeID(), url);
-  CFRelease(url);
-  return object;
+  return byhand::Adopt(newInstance, "CFURLKQZ", CFURLGetTypeID(), url);
 }
 
 }  // namespace dispatchscene

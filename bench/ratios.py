@@ -25,6 +25,11 @@ class Ratio:
     rows: list = field(default_factory=list)  # slope: the arguments fitted
 
 
+def threads(name, n):
+    """The run name of a thread benchmark at `n` threads."""
+    return f"{name}/min_warmup_time:0.050/real_time/threads:{n}"
+
+
 def sizes(family, args):
     return [f"{family}/{a}" for a in args]
 
@@ -72,12 +77,22 @@ RATIOS = (
              sizes("BM_Resources_OfTypeFresh", RESOURCE_SIZES), None, "<=", 1.5),
        Ratio("6 value typing: slope per row, plug-in / by hand", "slope", "BM_ValueTyping_Plugin",
              "BM_ValueTyping_ByHand", "<=", 1.25, rows=TYPED_ROWS)]
-    + [Ratio(f"7 one bundle, {q}: items per second at 8 threads / 1 thread", "scaling",
-             f"BM_Threads_{q}/real_time/threads:8", f"BM_Threads_{q}/real_time/threads:1", ">=", target,
-             note=note)
-       for q, target, note in (("LocalizedString", 3.0, ""), ("Identifier", 3.0, ""), ("InfoValue", 3.0, ""),
-                               ("SharedRetain", 0.0, "the floor: a retain and release of one shared object"),
-                               ("Compute", 0.0, "the control: what this machine gives 8 threads"))]
+    + [row for q in ("LocalizedString", "Identifier", "InfoValue") for row in (
+        Ratio(f"7 one bundle, {q}: items per second at 8 threads / 1 thread", "scaling",
+              threads(f"BM_Threads_{q}", 8), threads(f"BM_Threads_{q}", 1), ">=", 3.0),
+        Ratio(f"7 one bundle, {q}, each thread its own answer: 8 threads / 1 thread", "scaling",
+              threads(f"BM_Threads_{q}OwnAnswer", 8), threads(f"BM_Threads_{q}OwnAnswer", 1), ">=", 3.0,
+              note="everything but the shared answer's line"))]
+    + [Ratio("7 shared retain and release, back to back: 8 threads / 1 thread", "scaling",
+             threads("BM_Threads_SharedRetain", 8), threads("BM_Threads_SharedRetain", 1), ">=", 0.0,
+             note="the framework's writes of a call on a shared answer, nothing else")]
+    + [Ratio(f"7 shared retain and release spaced by 2 x {n} rounds of work: 8 threads / 1 thread", "scaling",
+             threads(f"BM_Threads_SharedRetainSpaced/{n}", 8), threads(f"BM_Threads_SharedRetainSpaced/{n}", 1),
+             ">=", 0.0, note=note)
+       for n, note in ((40, "the floor of a call of the calls' length"), (160, "a call 4x as long"),
+                       (640, "a call 16x as long"))]
+    + [Ratio("7 pure compute: 8 threads / 1 thread", "scaling", threads("BM_Threads_Compute", 8),
+             threads("BM_Threads_Compute", 1), ">=", 0.0, note="the control: what this machine gives 8 threads")]
 )
 
 
@@ -175,7 +190,9 @@ def evaluate(r, results):
         if r.kind == "throughput":
             return get(r.baseline)["time_ns"] / get(r.subject)["time_ns"], ""
         if r.kind == "scaling":
-            return get(r.subject)["items_per_second"] / get(r.baseline)["items_per_second"], ""
+            one, many = per_item_ns(get(r.baseline)), per_item_ns(get(r.subject))
+            detail = f"1 thread {one:.0f} ns, 8 threads {many:.1f} ns per item"
+            return get(r.subject)["items_per_second"] / get(r.baseline)["items_per_second"], detail
         if r.kind == "counter":
             value = get(r.subject).get(r.baseline)
             return (None, f"no counter {r.baseline}") if value is None else (value, "")

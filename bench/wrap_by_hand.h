@@ -1,6 +1,6 @@
 // The plug-in's wrap step written by hand, for the baselines: a result of the
 // class's type, in a fresh instance from "PluginNewInstance" that carries the
-// tag, holding a retain.
+// tag, holding a retain (Wrap) or taking over a +1 result (Adopt).
 #ifndef KQZ_BENCH_WRAP_BY_HAND_H
 #define KQZ_BENCH_WRAP_BY_HAND_H
 
@@ -30,6 +30,20 @@ inline REALobject Wrap(PluginNewInstanceProc newInstance, const char *className,
   if (object == nullptr || At<uint64_t>(object, kTagOffset) != kTag) return nullptr;
   At<uint64_t>(object, kTagOffset) = kTag;  // the convention writes it again
   At<CFTypeRef>(object, kRefOffset) = CFRetain(cf);
+  return object;
+}
+
+// The same for a +1 result: the wrapper takes it over, no retain added; it
+// is released when no wrapper is made.
+inline REALobject Adopt(PluginNewInstanceProc newInstance, const char *className, CFTypeID typeID,
+                        CFTypeRef cf) {
+  REALobject object = CFGetTypeID(cf) == typeID ? newInstance(className) : nullptr;
+  if (object == nullptr || At<uint64_t>(object, kTagOffset) != kTag) {
+    CFRelease(cf);
+    return nullptr;
+  }
+  At<uint64_t>(object, kTagOffset) = kTag;
+  At<CFTypeRef>(object, kRefOffset) = cf;
   return object;
 }
 

@@ -16,7 +16,7 @@ inline constexpr uint64_t kCFObjectTag = 0x52424346;
 
 // Instance data of every wrapper class, declared by the base class CFObjectKQZ.
 struct CFObjectData {
-  CFTypeRef ref;      // owns one retain; written once by NewCFObjectWrapper
+  CFTypeRef ref;      // owns one retain; written once by AdoptInCFObjectWrapper
   uint64_t reserved;  // the base class's own; never touched here
   uint64_t tag;       // kCFObjectTag once the base class has constructed it
 };
@@ -44,10 +44,10 @@ Ref GetCFObjectRefAs(REALobject object) noexcept {
 }
 
 // A new host object of `className` (falling back to CFObjectKQZ only when the
-// host makes none) holding a retain of `cf`, or nil. Never releases `cf`.
-// Inline: every wrapped result passes here, and a call costs as much as the
-// step itself.
-inline REALobject NewCFObjectWrapper(const char *className, CFTypeRef cf) {
+// host makes none) that takes over the reference `held` owns, or nil, `held`
+// then keeping it. Inline: every wrapped result passes here, and a call costs
+// as much as the step itself.
+inline REALobject AdoptInCFObjectWrapper(const char *className, OwnedCF<CFTypeRef> &held) {
   FreshInstance object(REALnewInstance(className));
   if (!object) object.reset(REALnewInstance("CFObjectKQZ"));
   if (!object) return nullptr;
@@ -55,8 +55,15 @@ inline REALobject NewCFObjectWrapper(const char *className, CFTypeRef cf) {
   // Not one of ours: the holder gives the plug-in's lock back to the host.
   if (data->tag != kCFObjectTag) return nullptr;
   data->tag = kCFObjectTag;
-  data->ref = CFRetain(cf);
+  data->ref = held.release();
   return object.release();
+}
+
+// The same for a reference the caller keeps: the wrapper holds a retain of
+// `cf`, given back if no wrapper is made.
+inline REALobject NewCFObjectWrapper(const char *className, CFTypeRef cf) {
+  OwnedCF<CFTypeRef> held(CFRetain(cf));
+  return AdoptInCFObjectWrapper(className, held);
 }
 
 #endif

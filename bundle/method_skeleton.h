@@ -40,21 +40,26 @@ struct NoStandIn {
   CFTypeRef operator()() const noexcept { return nullptr; }
 };
 
-// Wraps a result of `kind` (null gives nil) and releases it when owned, on
-// every path, whatever the wrap returned. A result of another type than the
-// class promises is not wrapped: the framework can answer so (a table value is
-// returned as stored), and host code would hold, say, a CFStringKQZ whose
-// reference is an array, which the first string call on it cannot survive.
-// `standIn` then names the +0 object wrapped instead, or null for nil.
+// Wraps a result of `kind` (null gives nil). The wrapper's one reference is
+// an owned result's own +1, else a retain taken before anything else reads
+// the result: many threads may share one answer, and its header is then
+// written once per call and read (the type test) while this thread still has
+// its cache line, not fetched once to read and again to write. A result of
+// another type than the class promises is not wrapped: the framework can
+// answer so (a table value is returned as stored), and host code would hold,
+// say, a CFStringKQZ whose reference is an array, which the first string call
+// on it cannot survive. `standIn` then names the +0 object wrapped instead,
+// or null for nil. Every reference taken is given back on every other path.
 template <typename StandIn = NoStandIn>
 REALobject WrapResult(const ResultKind &kind, CFTypeRef result, StandIn standIn = {}) {
   if (result == nullptr) return nullptr;
-  OwnedCF<CFTypeRef> held(kind.owned ? result : nullptr);
+  OwnedCF<CFTypeRef> held(kind.owned ? result : CFRetain(result));
   if (!IsOfKind(kind, result)) {
     result = standIn();
     if (result == nullptr || !IsOfKind(kind, result)) return nullptr;
+    held.reset(CFRetain(result));
   }
-  return NewCFObjectWrapper(kind.className, result);
+  return AdoptInCFObjectWrapper(kind.className, held);
 }
 
 // A query of the bundle held by `self`: the bundle is required, each further

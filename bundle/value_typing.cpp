@@ -62,9 +62,11 @@ REALobject GetValueForInfoDictionaryKey(REALobject self, REALobject key) noexcep
     if (bundle == nullptr || keyString == nullptr) return nullptr;
     CFTypeRef infoValue = CFBundleGetValueForInfoDictionaryKey(bundle, keyString);
     if (infoValue == nullptr) return nullptr;
+    // The bundle owns the value (+0): the wrapper's retain, taken before the
+    // type is read, as WrapResult does, for threads that share the value.
+    OwnedCF<CFTypeRef> held(CFRetain(infoValue));
     const char *className = InfoValueClassName(CFGetTypeID(infoValue));
     if (className == nullptr) return nullptr;
-    // The bundle owns the value (+0): only the wrapper's retain is added.
-    return NewCFObjectWrapper(className, infoValue);
+    return AdoptInCFObjectWrapper(className, held);
   });
 }

@@ -57,9 +57,7 @@ void DispatchOverBenchHost() {
       if (of == nullptr) return nullptr;
       CFURLRef copied = CFBundleCopyBundleURL(of);
       if (copied == nullptr) return nullptr;
-      REALobject object = byhand::Wrap(newInstance, "CFURLKQZ", CFURLGetTypeID(), copied);
-      CFRelease(copied);
-      return object;
+      return byhand::Adopt(newInstance, "CFURLKQZ", CFURLGetTypeID(), copied);
     });
   });
   benchhost::Unlock(self);
@@ -97,14 +95,12 @@ void FirstLookupLocalized() {
   Measure("localized_first.baseline/100", 100, 1, [&] {
     CFBundleRef created = CFBundleCreate(nullptr, url);
     if (created == nullptr) return false;
-    REALobject bundle = byhand::Wrap(newInstance, "CFBundleKQZ", CFBundleGetTypeID(), created);
-    CFRelease(created);
+    REALobject bundle = byhand::Adopt(newInstance, "CFBundleKQZ", CFBundleGetTypeID(), created);
     if (bundle == nullptr) return false;
     const bool fresh = CFGetRetainCount(benchhost::RefOf(bundle)) == 1;
     CFStringRef found = CFBundleCopyLocalizedString(BundleIn(bundle), key, value, tableName);
     REALobject result =
-        found != nullptr ? byhand::Wrap(newInstance, "CFStringKQZ", CFStringGetTypeID(), found) : nullptr;
-    if (found != nullptr) CFRelease(found);
+        found != nullptr ? byhand::Adopt(newInstance, "CFStringKQZ", CFStringGetTypeID(), found) : nullptr;
     const bool ok = fresh && result != nullptr && CFEqual(benchhost::RefOf(result), expected);
     benchhost::Unlock(result);
     benchhost::Unlock(bundle);
@@ -193,19 +189,15 @@ void EndToEnd() {
     auto wrapString = [&](CFTypeRef s) {
       return s != nullptr ? byhand::Wrap(newInstance, "CFStringKQZ", CFStringGetTypeID(), s) : nullptr;
     };
-    auto wrapCopiedURL = [&](CFURLRef u) {
-      REALobject o = u != nullptr ? byhand::Wrap(newInstance, "CFURLKQZ", CFURLGetTypeID(), u) : nullptr;
-      if (u != nullptr) CFRelease(u);
-      return o;
+    auto adopt = [&](const char *className, CFTypeID typeID, CFTypeRef copied) {
+      return copied != nullptr ? byhand::Adopt(newInstance, className, typeID, copied) : nullptr;
     };
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
     REALobject urlObject = benchhost::NewWrapper(url);
     CFBundleRef created = CFBundleCreate(nullptr, url);
     CFRelease(url);
     benchhost::Unlock(urlObject);
-    REALobject bundle =
-        created != nullptr ? byhand::Wrap(newInstance, "CFBundleKQZ", CFBundleGetTypeID(), created) : nullptr;
-    if (created != nullptr) CFRelease(created);
+    REALobject bundle = adopt("CFBundleKQZ", CFBundleGetTypeID(), created);
     if (bundle == nullptr) return false;
     CFBundleRef b = BundleIn(bundle);
     bool ok = (CFGetRetainCount(b) == 1) == mustBeNew;
@@ -215,14 +207,13 @@ void EndToEnd() {
       ok &= Unlocked([&] { return wrapString(CFBundleGetValueForInfoDictionaryKey(b, in.strings[i])); });
     for (size_t i = firstString; i < firstResource; ++i)
       ok &= Unlocked([&] {
-        CFStringRef found = CFBundleCopyLocalizedString(b, in.strings[i], nullptr, nullptr);
-        REALobject o = wrapString(found);
-        if (found != nullptr) CFRelease(found);
-        return o;
+        return adopt("CFStringKQZ", CFStringGetTypeID(),
+                     CFBundleCopyLocalizedString(b, in.strings[i], nullptr, nullptr));
       });
     for (size_t i = firstResource; i < in.strings.size(); i += 2)
       ok &= Unlocked([&] {
-        return wrapCopiedURL(CFBundleCopyResourceURL(b, in.strings[i], in.strings[i + 1], nullptr));
+        return adopt("CFURLKQZ", CFURLGetTypeID(),
+                     CFBundleCopyResourceURL(b, in.strings[i], in.strings[i + 1], nullptr));
       });
     benchhost::Unlock(bundle);
     return ok;

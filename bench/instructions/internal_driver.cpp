@@ -179,8 +179,7 @@ void LocalizedStrings() {
     Measure("localized.baseline" + suffix, 1000, 1, [&] {
       CFStringRef found = CFBundleCopyLocalizedString(bundle, key, value, tableName);
       if (found == nullptr) return false;
-      REALobject result = byhand::Wrap(newInstance, "CFStringKQZ", CFStringGetTypeID(), found);
-      CFRelease(found);
+      REALobject result = byhand::Adopt(newInstance, "CFStringKQZ", CFStringGetTypeID(), found);
       const bool ok = result != nullptr && CFEqual(benchhost::RefOf(result), expected);
       benchhost::Unlock(result);
       return ok;
@@ -473,8 +472,7 @@ void ResourceLookup() {
       const std::string path = folder + "/" + file;
       CFURLRef hit = CFURLCreateFromFileSystemRepresentation(
           nullptr, reinterpret_cast<const UInt8 *>(path.data()), static_cast<CFIndex>(path.size()), false);
-      REALobject found = byhand::Wrap(newInstance, "CFURLKQZ", CFURLGetTypeID(), hit);
-      CFRelease(hit);
+      REALobject found = byhand::Adopt(newInstance, "CFURLKQZ", CFURLGetTypeID(), hit);
       const bool ok = found != nullptr && &folder == &folders.back().first;
       benchhost::Unlock(found);
       return ok;

@@ -225,6 +225,54 @@ TEST_P(WrappedQueryTest, WrapsTheCoreFoundationAnswerAndAddsOnlyTheWrappersRetai
 
 INSTANTIATE_TEST_SUITE_P(Queries, WrappedQueryTest, ::testing::ValuesIn(kWrappedQueries));
 
+// The wrapper's one reference is a copied result's own +1, or one retain of
+// a result the bundle keeps: the method adds no retain and release pair of
+// its own, each a write of a count that every thread asking for the same
+// answer shares. Also GetValueForInfoDictionaryKey, whose value the bundle keeps.
+class WrapperReferenceTest : public WrappedQueryTest {};
+
+TEST_P(WrapperReferenceTest, IsTheResultsOwnOrOneRetain) {
+  const WrappedQuery &q = GetParam();
+  ASSERT_TRUE(host_.loaded().ok) << host_.loaded().error;
+  Object bundle = host_.makeBundle(tree_);
+  ASSERT_TRUE(bundle);
+  std::vector<Object> argObjects;
+  std::vector<Arg> args;
+  for (const char *text : q.args) {
+    argObjects.push_back(text ? host_.wrapString(text) : Object());
+    args.emplace_back(argObjects.back());
+  }
+
+  CFStandInResetCallCounts();
+  hostsim::CallResult result = host_->callMethod(bundle, q.method, args);
+  const long retains = CFStandInCallCount("CFRetain");
+  const long releases = CFStandInCallCount("CFRelease");
+  ASSERT_TRUE(result.ok()) << result.error;
+  ASSERT_TRUE(result.object);
+  EXPECT_EQ(retains, q.owned ? 0 : 1);
+  EXPECT_EQ(releases, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Queries, WrapperReferenceTest,
+                         ::testing::ValuesIn(kWrappedQueries.begin(), kWrappedQueries.end()));
+
+TEST_F(WrappedQueryTest, InfoValueIsWrappedWithOneRetain) {
+  ASSERT_TRUE(host_.loaded().ok) << host_.loaded().error;
+  Object bundle = host_.makeBundle(tree_);
+  ASSERT_TRUE(bundle);
+  Object key = host_.wrapString("CFBundleIdentifier");
+
+  CFStandInResetCallCounts();
+  hostsim::CallResult result = host_->callMethod(bundle, "GetValueForInfoDictionaryKey", {Arg(key)});
+  const long retains = CFStandInCallCount("CFRetain");
+  const long releases = CFStandInCallCount("CFRelease");
+  ASSERT_TRUE(result.ok()) << result.error;
+  ASSERT_TRUE(result.object);
+  EXPECT_EQ(host_->className(result.object.get()), std::string("CFStringKQZ"));
+  EXPECT_EQ(retains, 1);
+  EXPECT_EQ(releases, 0);
+}
+
 // Every instance member on a CFBundleKQZ that holds no bundle: nil or 0, and
 // the CoreFoundation function is not called.
 struct EmptyBundleCase {
