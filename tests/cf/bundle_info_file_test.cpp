@@ -90,6 +90,38 @@ TEST(InfoKeysTest, MacosKeysReplaceOtherPlatformsGo) {
   }
 }
 
+// The identifier is the stored value of any type; the development region
+// only a non-empty string.
+TEST(InfoKeysTest, IdentifierAsStoredRegionOnlyANonEmptyString) {
+  struct Case {
+    const char *name;
+    const char *value;  // the XML of the value stored under both keys
+    bool identifier;    // CFBundleGetIdentifier answers the stored value
+    bool region;        // CFBundleGetDevelopmentRegion answers it
+  };
+  const Case cases[] = {
+      {"string", "<string>en</string>", true, true},
+      {"empty string", "<string></string>", true, false},
+      {"number", "<integer>7</integer>", true, false},
+      {"array", "<array><string>en</string></array>", true, false},
+  };
+  for (const Case &c : cases) {
+    TempTree tree;
+    tree.Write(
+        "V.bundle/Info.plist",
+        std::string("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>") +
+            c.value + "<key>CFBundleDevelopmentRegion</key>" + c.value + "</dict></plist>");
+    Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("V.bundle")));
+    ASSERT_TRUE(bundle) << c.name;
+    CFDictionaryRef info = CFBundleGetInfoDictionary(bundle.get());
+    const void *identifier = CFDictionaryGetValue(info, kCFBundleIdentifierKey);
+    const void *region = CFDictionaryGetValue(info, kCFBundleDevelopmentRegionKey);
+    ASSERT_NE(identifier, nullptr) << c.name;
+    EXPECT_EQ(CFBundleGetIdentifier(bundle.get()), c.identifier ? identifier : nullptr) << c.name;
+    EXPECT_EQ(CFBundleGetDevelopmentRegion(bundle.get()), c.region ? region : nullptr) << c.name;
+  }
+}
+
 // A flat folder named like an inner folder has no info file of its own.
 TEST(InfoKeysTest, FlatInnerFolderNameHasNoInfo) {
   TempTree tree;

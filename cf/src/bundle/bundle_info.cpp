@@ -14,13 +14,20 @@ extern "C" {
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
   CFSTANDIN_COUNT_CALL();
   const Bundle *object = AsBundle(bundle);
-  return object != nullptr ? object->InfoString(kCFBundleIdentifierKey) : nullptr;
+  if (object == nullptr || object->info() == nullptr) return nullptr;
+  // Whatever the info file holds under the key, of any type: the framework
+  // casts the stored value without a look at it.
+  cfstandin::UncountedScope quiet;
+  return static_cast<CFStringRef>(CFDictionaryGetValue(object->info(), kCFBundleIdentifierKey));
 }
 
 CFStringRef CFBundleGetDevelopmentRegion(CFBundleRef bundle) {
   CFSTANDIN_COUNT_CALL();
   const Bundle *object = AsBundle(bundle);
-  return object != nullptr ? object->InfoString(kCFBundleDevelopmentRegionKey) : nullptr;
+  CFStringRef region = object != nullptr ? object->InfoString(kCFBundleDevelopmentRegionKey) : nullptr;
+  // An empty region is none.
+  cfstandin::UncountedScope quiet;
+  return region != nullptr && CFStringGetLength(region) > 0 ? region : nullptr;
 }
 
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) {
