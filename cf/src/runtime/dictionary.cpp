@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/dictionary_adopt.h"
 #include "runtime/runtime.h"
 #include "runtime/type_callbacks.h"
 
@@ -81,6 +82,33 @@ class Dictionary final : public Object {
       Reindex();
     } else {
       Place(entries_.size() - 1);
+    }
+  }
+
+  // Takes keys and values already held as the callbacks hold them, into an
+  // empty dictionary whose tables are sized once for all of them.
+  void Adopt(const void *const *keys, const void *const *values, size_t count, EqualKeys rule) {
+    entries_.reserve(count);
+    size_t size = 8;
+    while (size < 2 * count) size *= 2;
+    slots_.assign(size, 0);
+    for (size_t i = 0; i < count; ++i) {
+      const CFHashCode hash = HashKey(keys[i]);
+      const long found = Find(keys[i], hash);
+      if (found < 0) {
+        entries_.push_back(Entry{keys[i], values[i], hash});
+        Place(entries_.size() - 1);
+        continue;
+      }
+      DropKey(keys[i]);
+      if (rule == EqualKeys::kFirstStays) {
+        DropValue(values[i]);
+      } else {
+        Entry &entry = entries_[size_t(found)];
+        const void *old = entry.value;
+        entry.value = values[i];
+        DropValue(old);
+      }
     }
   }
 
@@ -183,6 +211,15 @@ CFMutableDictionaryRef ToMutableRef(Dictionary *dictionary) {
 }
 
 }  // namespace
+
+CFMutableDictionaryRef NewTypeDictionaryAdopting(const void *const *keys, const void *const *values,
+                                                 size_t count, EqualKeys rule) {
+  Dictionary *dictionary =
+      new Dictionary(&kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks, true);
+  dictionary->Adopt(keys, values, count, rule);
+  return ToMutableRef(dictionary);
+}
+
 }  // namespace cfstandin
 
 using cfstandin::AsDictionary;
