@@ -2,7 +2,8 @@
 // by where they lie, as the framework tells them: an object reached twice, or
 // two entries of the offset table naming one offset, give one object, in any
 // order of the table. Equal keys in one dictionary: in binary the first stays
-// with its value, in XML the later value wins.
+// with its value, in XML the later value wins. A value with no form (a UID)
+// leaves its key out.
 #include <CFStandIn/Testing.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
@@ -142,6 +143,37 @@ TEST(EqualKeysTest, BinaryKeepsTheFirstXmlTheLaterValue) {
     ASSERT_TRUE(root) << c.name;
     EXPECT_EQ(CFDictionaryGetCount(static_cast<CFDictionaryRef>(root.get())), 1) << c.name;
     EXPECT_EQ(TextOf(ValueOf(root, "k")), c.value) << c.name;
+  }
+}
+
+// { a = <a UID>; b = x }.
+std::string BinaryUidValue() {
+  BinaryListBuilder list(5);
+  list.Dictionary({1, 2}, {3, 4});
+  list.Ascii("a");
+  list.Ascii("b");
+  list.Uid(5);
+  list.Ascii("x");
+  return list.Bytes();
+}
+
+TEST(NoFormTest, AValueWithNoFormLeavesItsKeyOut) {
+  const struct {
+    const char *name;
+    std::string bytes;
+  } cases[] = {
+      {"binary", BinaryUidValue()},
+      {"xml",
+       "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>a</key><dict><key>CF$UID</key>"
+       "<integer>5</integer></dict><key>b</key><string>x</string></dict></plist>"},
+  };
+  for (const auto &c : cases) {
+    Held<CFTypeRef> root = ReadBytes(c.bytes);
+    ASSERT_TRUE(root) << c.name;
+    CFDictionaryRef dictionary = static_cast<CFDictionaryRef>(root.get());
+    EXPECT_EQ(CFDictionaryGetCount(dictionary), 1) << c.name;
+    EXPECT_FALSE(CFDictionaryContainsKey(dictionary, CFSTR("a"))) << c.name;
+    EXPECT_EQ(TextOf(ValueOf(root, "b")), "x") << c.name;
   }
 }
 

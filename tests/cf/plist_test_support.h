@@ -66,6 +66,7 @@ class BinaryListBuilder {
     std::memcpy(&bits, &seconds, sizeof bits);
     objects_.push_back("\x33" + BigEndian(bits, 8));
   }
+  void Uid(uint8_t value) { objects_.push_back(std::string("\x80", 1) + char(value)); }
   // An entry of the offset table that names where `object` (another entry,
   // not an alias itself) lies: no bytes of its own.
   void Alias(uint64_t object) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plist/held_refs.h"
 #include "runtime/array_adopt.h"
 #include "runtime/dictionary_adopt.h"
 #include "runtime/runtime.h"
@@ -39,30 +40,6 @@ enum : unsigned {
 bool IsContainer(unsigned type) { return type == kArray || type == kSet || type == kDictionary; }
 bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// +1 references (null where an object has no form), released with the list
-// unless handed on.
-class HeldRefs {
- public:
-  HeldRefs() = default;
-  HeldRefs(const HeldRefs &) = delete;
-  HeldRefs &operator=(const HeldRefs &) = delete;
-  ~HeldRefs() { ReleaseFrom(0); }
-
-  std::vector<const void *> &refs() { return refs_; }
-  size_t size() const { return refs_.size(); }
-  void Push(const void *ref) { refs_.push_back(ref); }
-  // Releases the references from `first` on and drops their places.
-  void ReleaseFrom(size_t first) {
-    for (size_t i = first; i < refs_.size(); ++i) ReleaseObject(refs_[i]);
-    refs_.resize(first);
-  }
-  // Drops the places from `first` on, whose references went elsewhere.
-  void ForgetFrom(size_t first) { refs_.resize(first); }
-
- private:
-  std::vector<const void *> refs_;
-};
 
 class BinaryReader {
  public:
@@ -232,8 +209,9 @@ class BinaryReader {
     return true;
   }
 
-  // The container of `frame`'s items (+1), which it takes over.
-  const void *Build(const Frame &frame) {
+  // The container of `frame`'s items (+1), which it takes over. Once per
+  // container, out of line: the walk's step per reference stays small.
+  [[gnu::noinline]] const void *Build(const Frame &frame) {
     std::vector<const void *> &items = items_.refs();
     const size_t first = frame.first;
     if (frame.type == kDictionary) {
@@ -254,23 +232,19 @@ class BinaryReader {
         ++kept;
       }
       // The first of two equal keys stays, as the framework adds them.
-      CFMutableDictionaryRef dictionary =
-          NewTypeDictionaryAdopting(&items[first], &items[first + half], kept, EqualKeys::kFirstStays);
+      CFMutableDictionaryRef dictionary = NewTypeDictionaryAdopting(
+          items.data() + first, items.data() + first + half, kept, 1, EqualKeys::kFirstStays);
       items_.ForgetFrom(first);
       return dictionary;
     }
+    if (frame.type != kSet) return NewTypeArrayAdopting(items_.TakeFrom(first));
     std::vector<const void *> values;
-    values.reserve(items.size() - first);
     for (size_t i = first; i < items.size(); ++i) {
       if (items[i] != nullptr) values.push_back(items[i]);
     }
-    if (frame.type == kSet) {
-      CFSetRef set = CFSetCreate(nullptr, values.data(), CFIndex(values.size()), &kCFTypeSetCallBacks);
-      items_.ReleaseFrom(first);
-      return set;
-    }
-    items_.ForgetFrom(first);
-    return NewTypeArrayAdopting(std::move(values));
+    CFSetRef set = CFSetCreate(nullptr, values.data(), CFIndex(values.size()), &kCFTypeSetCallBacks);
+    items_.ReleaseFrom(first);
+    return set;
   }
 
   bool MakeScalar(uint64_t object, uint64_t at, const void **out) {

@@ -16,10 +16,11 @@ namespace cfstandin {
 enum class EqualKeys { kFirstStays, kLastValueWins };
 
 // A mutable dictionary with the kCFType callbacks that takes over one retain
-// of each of `keys[i]` and `values[i]` (none null), set in that order; what a
-// repeated key leaves out is released (+1 dictionary; uncounted).
+// of each of the `count` keys and values (none null), set in that order; the
+// i-th pair is keys[i * stride], values[i * stride]. What a repeated key
+// leaves out is released (+1 dictionary; uncounted).
 CFMutableDictionaryRef NewTypeDictionaryAdopting(const void *const *keys, const void *const *values,
-                                                 size_t count, EqualKeys rule);
+                                                 size_t count, size_t stride, EqualKeys rule);
 
 }  // namespace cfstandin
 
