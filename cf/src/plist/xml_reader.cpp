@@ -459,16 +459,17 @@ class XmlReader {
     return true;
   }
 
-  // The first '<' or '&' from `from`, or the end of the text: the '<' found
-  // at once, then an '&' looked for only before it.
-  size_t MarkupFrom(size_t from) const {
+  // The first '<' or '&' from `from`, or the end of the text: an '&' is
+  // looked for only before the next '<'. That '<' is kept, so text of many
+  // entities before it is searched once, not once per entity.
+  size_t MarkupFrom(size_t from) {
     if (from >= text_.size()) return text_.size();
-    const char *begin = text_.data() + from;
-    const size_t left = text_.size() - from;
-    const void *tag = std::memchr(begin, '<', left);
-    const size_t before = tag != nullptr ? size_t(static_cast<const char *>(tag) - begin) : left;
-    const void *entity = std::memchr(begin, '&', before);
-    return from + (entity != nullptr ? size_t(static_cast<const char *>(entity) - begin) : before);
+    if (nextTag_ == kUnknown || nextTag_ < from) {
+      const void *tag = std::memchr(text_.data() + from, '<', text_.size() - from);
+      nextTag_ = tag != nullptr ? size_t(static_cast<const char *>(tag) - text_.data()) : text_.size();
+    }
+    const void *entity = std::memchr(text_.data() + from, '&', nextTag_ - from);
+    return entity != nullptr ? size_t(static_cast<const char *>(entity) - text_.data()) : nextTag_;
   }
 
   // The text of a string, key or real: characters, CDATA sections and the
@@ -708,7 +709,9 @@ class XmlReader {
   std::string_view text_;
   ReadFailure *why_;
   size_t pos_ = 0;
-  unsigned containers_ = 0;  // non-empty arrays and dictionaries opened, minus those closed
+  static constexpr size_t kUnknown = SIZE_MAX;
+  size_t nextTag_ = kUnknown;  // the first '<' at or after the last search for one
+  unsigned containers_ = 0;    // non-empty arrays and dictionaries opened, minus those closed
   std::vector<Frame> stack_;
   HeldRefs items_;  // the open elements' items, innermost last
 };
