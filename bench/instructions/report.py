@@ -87,9 +87,6 @@ ROWS = (
 # Rows that miss today and are reported, not gated (see bench/README.md):
 # each waits for the change that will move it.
 NOT_GATED = {
-    # The info file's growth: past 9,999 keys each key's text outgrows the
-    # string object's inline units (bench/README.md, "What is left").
-    "info file of 10..100000 keys: growth exponent (largest step)",
     # The strings-table reader and a compact string and dictionary storage.
     "strings table of 10000 entries: heap / file size",
     "strings table of 1000000 entries: heap / file size",
