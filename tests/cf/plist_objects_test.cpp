@@ -177,4 +177,19 @@ TEST(NoFormTest, AValueWithNoFormLeavesItsKeyOut) {
   }
 }
 
+// Dictionaries opened and closed with nothing inside, alone and inside
+// another: empty, and the pair around them kept.
+TEST(EmptyDictTest, OpenAndClosedWithNothingInside) {
+  Held<CFTypeRef> alone = ReadBytes("<plist><dict></dict></plist>");
+  ASSERT_TRUE(alone);
+  ASSERT_EQ(CFGetTypeID(alone.get()), CFDictionaryGetTypeID());
+  EXPECT_EQ(CFDictionaryGetCount(static_cast<CFDictionaryRef>(alone.get())), 0);
+  Held<CFTypeRef> inner = ReadBytes("<plist><dict><key>a</key><dict> </dict></dict></plist>");
+  ASSERT_TRUE(inner);
+  CFTypeRef a = ValueOf(inner, "a");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(CFGetTypeID(a), CFDictionaryGetTypeID());
+  EXPECT_EQ(CFDictionaryGetCount(static_cast<CFDictionaryRef>(a)), 0);
+}
+
 }  // namespace

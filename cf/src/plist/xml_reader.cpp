@@ -367,8 +367,11 @@ class XmlReader {
       items[kept + 1] = items[i + 1];
       kept += 2;
     }
-    CFMutableDictionaryRef dictionary = NewTypeDictionaryAdopting(
-        items.data() + first, items.data() + first + 1, (kept - first) / 2, 2, EqualKeys::kLastValueWins);
+    // No pair, no pointer into the items (there may be none at all).
+    const size_t pairs = (kept - first) / 2;
+    const void *const *keys = pairs > 0 ? items.data() + first : nullptr;
+    CFMutableDictionaryRef dictionary =
+        NewTypeDictionaryAdopting(keys, pairs > 0 ? keys + 1 : nullptr, pairs, 2, EqualKeys::kLastValueWins);
     items_.ForgetFrom(first);
     return dictionary;
   }
