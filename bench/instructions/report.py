@@ -87,10 +87,7 @@ ROWS = (
 # Rows that miss today and are reported, not gated (see bench/README.md):
 # each waits for the change that will move it.
 NOT_GATED = {
-    # The binary reader's fixed cost on a small list, and the info file's growth.
-    "new bundle, binary, 20 keys: CreateBundleKQZ / libplist binary parse",
-    "info file of 10..100000 keys: growth exponent (largest step)",
-    # Work left in the stand-in and the plug-in (bench/README.md, "What is left").
+    # The conversion nearer a copy (bench/README.md, "What is left").
     "UTF-32 to UTF-16, 796 B: throughput / a copy of the output",
     "UTF-32 to UTF-16, 4096 B: throughput / a copy of the output",
     "UTF-32 to UTF-16, 65536 B: throughput / a copy of the output",

@@ -70,7 +70,10 @@ TEST(InfoKeysTest, MacosKeysReplaceOtherPlatformsGo) {
                                                         {"NSBaz-ios", "kept as it is"},
                                                         {"NSQux~ipad", "kept too"},
                                                         {"CFBundleIdentifier", "org.kqz.keys"},
-                                                        {"CFBundleIdentifier-macos", "org.kqz.not"}}));
+                                                        {"CFBundleIdentifier-macos", "org.kqz.not"},
+                                                        {"A-b-macos", "last dash"},
+                                                        {"NSQuux-macos-2", "a suffix after"},
+                                                        {"X-macos", "short"}}));
   Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("K.bundle")));
   ASSERT_TRUE(bundle);
   CFDictionaryRef info = CFBundleGetInfoDictionary(bundle.get());
@@ -83,6 +86,13 @@ TEST(InfoKeysTest, MacosKeysReplaceOtherPlatformsGo) {
       {"NSQux~ipad", "kept too"},
       {"CFBundleIdentifier", "org.kqz.keys"},
       {"CFBundleIdentifier-macos", std::nullopt},
+      // The last '-' starts the suffix, wherever it lies.
+      {"A-b", "last dash"},
+      {"A-b-macos", std::nullopt},
+      {"A", std::nullopt},
+      {"NSQuux-macos-2", "a suffix after"},
+      {"NSQuux", std::nullopt},
+      {"X", "short"},
   };
   for (const auto &[key, value] : expected) {
     Held<CFStringRef> name(NewString(key));

@@ -66,6 +66,14 @@ class BinaryListBuilder {
     std::memcpy(&bits, &seconds, sizeof bits);
     objects_.push_back("\x33" + BigEndian(bits, 8));
   }
+  void Uid(uint8_t value) { objects_.push_back(std::string("\x80", 1) + char(value)); }
+  // An entry of the offset table that names where `object` (another entry,
+  // not an alias itself) lies: no bytes of its own.
+  void Alias(uint64_t object) {
+    aliases_.resize(objects_.size() + 1, kNoAlias);
+    aliases_.back() = object;
+    objects_.emplace_back();
+  }
 
   std::string Bytes() const {
     std::string out = header_;
@@ -73,6 +81,9 @@ class BinaryListBuilder {
     for (const std::string &object : objects_) {
       offsets.push_back(out.size());
       out += object;
+    }
+    for (size_t i = 0; i < aliases_.size(); ++i) {
+      if (aliases_[i] != kNoAlias) offsets[i] = offsets[size_t(aliases_[i])];
     }
     const uint64_t table = out.size();
     for (uint64_t offset : offsets) out += BigEndian(offset, 4);
@@ -106,8 +117,11 @@ class BinaryListBuilder {
     objects_.push_back(object);
   }
 
+  static constexpr uint64_t kNoAlias = UINT64_MAX;
+
   unsigned refSize_;
   unsigned countBytes_ = 0;
+  std::vector<uint64_t> aliases_;  // per entry: the object it names, or kNoAlias
   std::string header_ = "bplist00";
   std::vector<std::string> objects_;
 };

@@ -2,6 +2,7 @@
 // added to it.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,30 @@ bool IsFixedKey(std::u16string_view key) {
   return false;
 }
 
+// Where the last '-' of `units` is, or npos: read four units to a word from
+// the end, the lanes equal to '-' found exactly (no borrow crosses a lane).
+// Every key of an info file is looked at, and most have no '-' at all.
+size_t LastDash(std::u16string_view units) {
+  constexpr uint64_t kDashes = 0x002D002D002D002Dull;
+  constexpr uint64_t kLow = 0x7FFF7FFF7FFF7FFFull;
+  size_t end = units.size();
+  for (; end >= 4; end -= 4) {
+    uint64_t word = 0;
+    std::memcpy(&word, units.data() + end - 4, sizeof word);
+    const uint64_t x = word ^ kDashes;  // a lane of zero where a '-' is
+    const uint64_t zero = ~(((x & kLow) + kLow) | x | kLow);
+    if (zero == 0) continue;
+    // The last unit is the word's highest lane when the machine is little-endian.
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__)
+      return end - 4 + size_t(63 - __builtin_clzll(zero)) / 16;
+    return end - 1 - size_t(__builtin_ctzll(zero)) / 16;
+  }
+  while (end > 0) {
+    if (units[--end] == u'-') return end;
+  }
+  return std::u16string_view::npos;
+}
+
 // Top level only: keys that are not strings go; `K-macos` replaces `K`; keys
 // for other macOS-like platforms (`K-macosx`) go. Read as UTF-16 units, as
 // most keys have no suffix at all.
@@ -67,7 +92,7 @@ void ApplyPlatformKeys(CFMutableDictionaryRef info) {
       continue;
     }
     const std::u16string_view units = key->units();
-    const size_t dash = units.rfind(u'-');
+    const size_t dash = LastDash(units);
     if (dash == std::u16string_view::npos || dash == 0) continue;
     const std::u16string_view suffix = units.substr(dash + 1);
     if (suffix.substr(0, kPlatformSuffix.size()) != kPlatformSuffix) continue;

@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
+#include "plist/held_refs.h"
+#include "runtime/array_adopt.h"
+#include "runtime/dictionary_adopt.h"
 #include "runtime/runtime.h"
 #include "runtime/string_object.h"
 
@@ -48,33 +50,27 @@ class BinaryReader {
     if (!ReadTrailer()) return nullptr;
     // Objects are told apart by where they lie, as the framework tells them:
     // two entries of the table naming one offset are one object, decoded once.
-    canonical_.resize(size_t(objects_));
-    std::unordered_map<uint64_t, uint64_t> firstAt;
-    firstAt.reserve(size_t(objects_));
-    for (uint64_t i = 0; i < objects_; ++i)
-      canonical_[size_t(i)] = firstAt.emplace(OffsetOf(i), i).first->second;
-    scalars_.resize(size_t(objects_));
-    onPath_.assign(size_t(objects_), false);
-    Owned<CFTypeRef> root;
+    // A table in rising order (what writers make) names each offset once.
+    if (!rising_) FindFirstAtEachOffset();
+    seen_.assign(size_t(objects_), kUnseen);
+    scalars_.refs().assign(size_t(objects_), nullptr);
+    const void *root = nullptr;
     if (!Walk(&root)) return nullptr;
-    return root.release();
+    return root;
   }
 
  private:
   struct Frame {
-    Frame(uint64_t o, unsigned t) : object(o), type(t) {}
     uint64_t object;
     unsigned type;
-    uint64_t refs = 0;   // where its references begin
-    uint64_t count = 0;  // how many (a dictionary: keys, then values)
-    uint64_t next = 0;
-    std::vector<Owned<CFTypeRef>> items;  // null where an item has no form (a UID)
+    uint64_t refs;   // where its references begin
+    uint64_t count;  // how many (a dictionary: keys, then values)
+    uint64_t next;
+    size_t first;  // its first item in `items_`
   };
-  // A scalar decoded once; `made` tells a UID (no form) from not yet seen.
-  struct Scalar {
-    Owned<CFTypeRef> value;
-    bool made = false;
-  };
+  // Per object: a scalar decoded (`scalars_` holds it; null for a UID), or a
+  // container open on the path from the top.
+  enum Seen : unsigned char { kUnseen, kDecoded, kOnPath };
 
   bool Fail(const char *reason) {
     if (why_ != nullptr && why_->empty()) *why_ = std::string("binary data is corrupt: ") + reason;
@@ -113,13 +109,34 @@ class BinaryReader {
         (offsetSize_ < 8 && (uint64_t(1) << (8 * offsetSize_)) <= table_)) {
       return Fail("references too narrow");
     }
+    offsets_.resize(size_t(objects_));
     for (uint64_t i = 0; i < objects_; ++i) {
-      if (Number(table_ + i * offsetSize_, offsetSize_) >= table_) return Fail("offset past the objects");
+      const uint64_t offset = Number(table_ + i * offsetSize_, offsetSize_);
+      if (offset >= table_) return Fail("offset past the objects");
+      rising_ = rising_ && (i == 0 || offset > offsets_[size_t(i - 1)]);
+      offsets_[size_t(i)] = offset;
     }
     return true;
   }
 
-  uint64_t OffsetOf(uint64_t object) const { return Number(table_ + object * offsetSize_, offsetSize_); }
+  // For a table not in rising order: the first object at each offset, found
+  // through one table of open addressing (no allocation per object).
+  void FindFirstAtEachOffset() {
+    first_.resize(size_t(objects_));
+    size_t size = 8;
+    while (size < 2 * size_t(objects_)) size *= 2;
+    std::vector<uint64_t> slots(size, UINT64_MAX);  // an object, or free
+    const size_t mask = size - 1;
+    for (uint64_t i = 0; i < objects_; ++i) {
+      const uint64_t offset = offsets_[size_t(i)];
+      size_t slot = size_t((offset * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+      while (slots[slot] != UINT64_MAX && offsets_[size_t(slots[slot])] != offset) slot = (slot + 1) & mask;
+      if (slots[slot] == UINT64_MAX) slots[slot] = i;
+      first_[size_t(i)] = slots[slot];
+    }
+  }
+
+  uint64_t FirstAtOffsetOf(uint64_t object) const { return rising_ ? object : first_[size_t(object)]; }
 
   // The count after the marker at `at`: its low half, or an integer object
   // after it (of 2^n bytes, the last 8 significant). `start`: what follows.
@@ -137,19 +154,19 @@ class BinaryReader {
   }
 
   // Reaches `object` from its container (or as the top): a container opens a
-  // frame; anything else is handed to `out` (null for a UID).
-  bool Reach(uint64_t object, std::vector<Frame> *stack, Owned<CFTypeRef> *out) {
+  // frame; anything else is handed to `out` (+1; null for a UID).
+  bool Reach(uint64_t object, std::vector<Frame> *stack, const void **out) {
     if (++reached_ > most_) return Fail("expands past its size");
-    object = canonical_[size_t(object)];
+    object = FirstAtOffsetOf(object);
     // An object below more containers than the bound is refused (an empty
     // container at the bound is not).
     if (stack->size() > kMaxPlistDepth) return Fail("nested too deep");
-    const uint64_t at = OffsetOf(object);
+    const uint64_t at = offsets_[size_t(object)];
     if (at < kHeaderBytes) return Fail("offset inside the header");
     const unsigned type = Byte(at) >> 4;
     if (!IsContainer(type)) return MakeScalar(object, at, out);
-    if (onPath_[size_t(object)]) return Fail("a cycle");
-    Frame frame(object, type);
+    if (seen_[size_t(object)] == kOnPath) return Fail("a cycle");
+    Frame frame{object, type, 0, 0, 0, items_.size()};
     if (!CountOf(at, &frame.count, &frame.refs)) return false;
     if (type == kDictionary) {
       if (frame.count > uint64_t(INT64_MAX) / 2) return Fail("count too large");
@@ -157,24 +174,24 @@ class BinaryReader {
     }
     if (frame.count > table_ / refSize_ || !Fits(frame.refs, frame.count * refSize_))
       return Fail("references past the objects");
-    onPath_[size_t(object)] = true;
-    stack->push_back(std::move(frame));
+    seen_[size_t(object)] = kOnPath;
+    stack->push_back(frame);
     return true;
   }
 
-  bool Walk(Owned<CFTypeRef> *root) {
+  bool Walk(const void **root) {
     std::vector<Frame> stack;
     if (!Reach(top_, &stack, root)) return false;
     while (!stack.empty()) {
       Frame &current = stack.back();
       if (current.next == current.count) {
-        Owned<CFTypeRef> made(Build(&current));
-        onPath_[size_t(current.object)] = false;
+        const void *made = Build(current);
+        seen_[size_t(current.object)] = kUnseen;
         stack.pop_back();
         if (stack.empty()) {
-          *root = std::move(made);
+          *root = made;
         } else {
-          stack.back().items.push_back(std::move(made));
+          items_.Push(made);
         }
         continue;
       }
@@ -183,49 +200,60 @@ class BinaryReader {
       ++current.next;
       if (ref >= objects_) return Fail("reference past the objects");
       // A key is never a container (the framework refuses one).
-      if (isKey && IsContainer(Byte(OffsetOf(ref)) >> 4)) return Fail("a container as a key");
-      Owned<CFTypeRef> item;
+      if (isKey && IsContainer(Byte(offsets_[size_t(ref)]) >> 4)) return Fail("a container as a key");
+      const void *item = nullptr;
       const size_t depth = stack.size();
       if (!Reach(ref, &stack, &item)) return false;
-      if (stack.size() == depth) stack.back().items.push_back(std::move(item));
+      if (stack.size() == depth) items_.Push(item);
     }
     return true;
   }
 
-  CFTypeRef Build(Frame *frame) const {
-    std::vector<Owned<CFTypeRef>> &items = frame->items;
-    if (frame->type == kDictionary) {
-      Owned<CFMutableDictionaryRef> dictionary(CFDictionaryCreateMutable(
-          nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-      const size_t half = items.size() / 2;
+  // The container of `frame`'s items (+1), which it takes over. Once per
+  // container, out of line: the walk's step per reference stays small.
+  [[gnu::noinline]] const void *Build(const Frame &frame) {
+    std::vector<const void *> &items = items_.refs();
+    const size_t first = frame.first;
+    if (frame.type == kDictionary) {
+      // A key or value with no form leaves its pair out. The pairs kept close
+      // up in place, keys before values.
+      const size_t half = (items.size() - first) / 2;
+      size_t kept = 0;
       for (size_t i = 0; i < half; ++i) {
-        // The first of two equal keys stays, as the framework adds them.
-        if (items[i] && items[half + i])
-          CFDictionaryAddValue(dictionary.get(), items[i].get(), items[half + i].get());
+        const void *key = items[first + i];
+        const void *value = items[first + half + i];
+        if (key == nullptr || value == nullptr) {
+          ReleaseObject(key);
+          ReleaseObject(value);
+          continue;
+        }
+        items[first + kept] = key;
+        items[first + half + kept] = value;
+        ++kept;
       }
-      return dictionary.release();
+      // The first of two equal keys stays, as the framework adds them.
+      CFMutableDictionaryRef dictionary = NewTypeDictionaryAdopting(
+          items.data() + first, items.data() + first + half, kept, 1, EqualKeys::kFirstStays);
+      items_.ForgetFrom(first);
+      return dictionary;
     }
+    if (frame.type != kSet) return NewTypeArrayAdopting(items_.TakeFrom(first));
     std::vector<const void *> values;
-    values.reserve(items.size());
-    for (const Owned<CFTypeRef> &item : items) {
-      if (item) values.push_back(item.get());
+    for (size_t i = first; i < items.size(); ++i) {
+      if (items[i] != nullptr) values.push_back(items[i]);
     }
-    if (frame->type == kSet)
-      return CFSetCreate(nullptr, values.data(), CFIndex(values.size()), &kCFTypeSetCallBacks);
-    Owned<CFMutableArrayRef> array(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    for (const void *value : values) CFArrayAppendValue(array.get(), value);
-    return array.release();
+    CFSetRef set = CFSetCreate(nullptr, values.data(), CFIndex(values.size()), &kCFTypeSetCallBacks);
+    items_.ReleaseFrom(first);
+    return set;
   }
 
-  bool MakeScalar(uint64_t object, uint64_t at, Owned<CFTypeRef> *out) {
-    Scalar &scalar = scalars_[size_t(object)];
-    if (!scalar.made) {
-      CFTypeRef value = nullptr;
-      if (!Decode(at, &value)) return false;
-      scalar.value = Owned<CFTypeRef>(value);
-      scalar.made = true;
+  bool MakeScalar(uint64_t object, uint64_t at, const void **out) {
+    const void *&scalar = scalars_.refs()[size_t(object)];
+    if (seen_[size_t(object)] != kDecoded) {
+      if (!Decode(at, &scalar)) return false;
+      seen_[size_t(object)] = kDecoded;
     }
-    *out = Owned<CFTypeRef>(scalar.value ? CFRetain(scalar.value.get()) : nullptr);
+    *out = RetainObject(scalar);
     return true;
   }
 
@@ -285,8 +313,9 @@ class BinaryReader {
         return true;
       }
       case kAscii:
+        return DecodeAscii(at, value);
       case kUtf16:
-        return DecodeString(at, value);
+        return DecodeUtf16(at, value);
       case kUid: {
         const uint64_t size = (marker & 0xF) + 1;
         if (!Fits(body, size) || Number(body, size) > UINT32_MAX) return Fail("bad UID");
@@ -297,27 +326,35 @@ class BinaryReader {
     }
   }
 
-  // ASCII (a byte past 0x7F breaks it) or UTF-16 big-endian (an unpaired
-  // surrogate breaks it rather than being dropped or changed).
-  bool DecodeString(uint64_t at, CFTypeRef *value) {
-    const bool wide = Byte(at) >> 4 == kUtf16;
+  // ASCII: a byte past 0x7F breaks it. Tested in one pass over the bytes,
+  // then widened straight into the string's units.
+  bool DecodeAscii(uint64_t at, CFTypeRef *value) {
     uint64_t count = 0, start = 0;
     if (!CountOf(at, &count, &start)) return false;
-    if (count > table_ || !Fits(start, wide ? count * 2 : count)) return Fail("string past the objects");
+    if (count > table_ || !Fits(start, count)) return Fail("string past the objects");
+    const auto *bytes = reinterpret_cast<const unsigned char *>(bytes_.data() + start);
+    unsigned char any = 0;
+    for (uint64_t i = 0; i < count; ++i) any |= bytes[i];
+    if (any > 0x7F) return Fail("a string that is not ASCII");
+    *value = NewString(std::u16string(bytes, bytes + count));
+    return true;
+  }
+
+  // UTF-16 big-endian: an unpaired surrogate breaks it rather than being
+  // dropped or changed.
+  bool DecodeUtf16(uint64_t at, CFTypeRef *value) {
+    uint64_t count = 0, start = 0;
+    if (!CountOf(at, &count, &start)) return false;
+    if (count > table_ || !Fits(start, count * 2)) return Fail("string past the objects");
     std::u16string units(size_t(count), u'\0');
+    bool pending = false;  // the last unit was a high surrogate
     for (uint64_t i = 0; i < count; ++i) {
-      units[size_t(i)] =
-          char16_t(wide ? Byte(start + 2 * i) << 8 | Byte(start + 2 * i + 1) : Byte(start + i));
+      const unsigned unit = Byte(start + 2 * i) << 8 | Byte(start + 2 * i + 1);
+      if (pending != IsLowSurrogate(unit)) return Fail("an unpaired surrogate");
+      pending = !pending && IsHighSurrogate(unit);
+      units[size_t(i)] = char16_t(unit);
     }
-    for (size_t i = 0; i < units.size(); ++i) {
-      const unsigned unit = units[i];
-      if (!wide && unit > 0x7F) return Fail("a string that is not ASCII");
-      if (IsHighSurrogate(unit) && i + 1 < units.size() && IsLowSurrogate(units[i + 1])) {
-        ++i;
-      } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
-        return Fail("an unpaired surrogate");
-      }
-    }
+    if (pending) return Fail("an unpaired surrogate");
     *value = NewString(std::move(units));
     return true;
   }
@@ -331,9 +368,12 @@ class BinaryReader {
   uint64_t top_ = 0;
   uint64_t table_ = 0;
   uint64_t reached_ = 0;
-  std::vector<uint64_t> canonical_;  // the first object at each offset
-  std::vector<Scalar> scalars_;
-  std::vector<bool> onPath_;
+  bool rising_ = true;
+  std::vector<uint64_t> offsets_;
+  std::vector<uint64_t> first_;  // when not rising: the first object at each offset
+  std::vector<Seen> seen_;
+  HeldRefs scalars_;
+  HeldRefs items_;  // the open containers' items, innermost last
 };
 
 }  // namespace

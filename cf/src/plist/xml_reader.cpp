@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "plist/held_refs.h"
+#include "runtime/array_adopt.h"
+#include "runtime/dictionary_adopt.h"
 #include "runtime/runtime.h"
 #include "runtime/string_encodings.h"
 #include "runtime/string_object.h"
@@ -171,14 +174,14 @@ class XmlReader {
   }
 
  private:
+  // An open element: its items are `items_` from `first` on (a dict's keys
+  // and values in turn, null where a value has no form; a plist's one object).
   struct Frame {
-    explicit Frame(Tag t) : tag(t) {}
     Tag tag;  // plist, array or dict
-    Owned<CFMutableArrayRef> array;
-    Owned<CFMutableDictionaryRef> dictionary;
-    Owned<CFTypeRef> held;  // a dict's key waiting for its value; a plist's one object
-    bool holding = false;
+    size_t first;
   };
+  // A plist holding its object, or a dict its key waiting for a value.
+  bool Holding(const Frame &frame) const { return (items_.size() - frame.first) % 2 == 1; }
 
   bool Fail(const char *reason) {
     if (why_ != nullptr && why_->empty()) {
@@ -296,8 +299,8 @@ class XmlReader {
         }
         continue;
       }
-      Frame &current = stack_.back();
-      if (current.tag == Tag::kDict && !current.holding && text_.substr(pos_, 3) != "key")
+      const Frame &current = stack_.back();
+      if (current.tag == Tag::kDict && !Holding(current) && text_.substr(pos_, 3) != "key")
         return Fail("a value where a key belongs in a dict");
       const size_t depth = stack_.size();
       if (!Element(&value, &isKey)) return false;
@@ -308,51 +311,69 @@ class XmlReader {
   }
 
   bool Deliver(Owned<CFTypeRef> value, bool isKey) {
-    Frame &frame = stack_.back();
+    const Frame &frame = stack_.back();
     switch (frame.tag) {
       case Tag::kPlist:
-        if (frame.holding) return Fail("more than one object in a plist");
-        frame.held = std::move(value);
-        frame.holding = true;
-        return true;
+        if (Holding(frame)) return Fail("more than one object in a plist");
+        break;
       case Tag::kArray:
-        if (value) CFArrayAppendValue(frame.array.get(), value.get());
-        return true;
+        // A value with no form (a UID) is left out.
+        if (!value) return true;
+        break;
       default:
-        if (!frame.holding) {
-          if (!isKey) return Fail("a value where a key belongs in a dict");
-          frame.held = std::move(value);
-          frame.holding = true;
-          return true;
-        }
-        // The later of two equal keys wins; a value with no form (a UID) is left out.
-        if (value) CFDictionarySetValue(frame.dictionary.get(), frame.held.get(), value.get());
-        frame.held = Owned<CFTypeRef>();
-        frame.holding = false;
-        return true;
+        if (!Holding(frame) && !isKey) return Fail("a value where a key belongs in a dict");
+        break;
     }
+    items_.Push(value.release());
+    return true;
   }
 
   // At the '<' of the end tag of the innermost open element.
   bool Close(Owned<CFTypeRef> *done) {
-    Frame &frame = stack_.back();
-    if (frame.tag == Tag::kPlist && !frame.holding) return Fail("an empty plist");
-    if (frame.tag == Tag::kDict && frame.holding) return Fail("a key without its value");
+    const Frame &frame = stack_.back();
+    if (frame.tag == Tag::kPlist && !Holding(frame)) return Fail("an empty plist");
+    if (frame.tag == Tag::kDict && Holding(frame)) return Fail("a key without its value");
     if (!CloseTag(frame.tag)) return false;
     if (frame.tag != Tag::kPlist) --containers_;
     if (frame.tag == Tag::kPlist) {
-      *done = std::move(frame.held);
+      *done = Owned<CFTypeRef>(items_.refs()[frame.first]);
+      items_.ForgetFrom(frame.first);
     } else if (frame.tag == Tag::kArray) {
-      *done = Owned<CFTypeRef>(frame.array.release());
+      *done = Owned<CFTypeRef>(NewTypeArrayAdopting(items_.TakeFrom(frame.first)));
     } else {
+      Owned<CFMutableDictionaryRef> dictionary(TakeDictionary(frame.first));
       // { CF$UID = number } is a UID, which has no form here: left out.
-      CFDictionaryRef dictionary = frame.dictionary.get();
-      CFTypeRef uid =
-          CFDictionaryGetCount(dictionary) == 1 ? CFDictionaryGetValue(dictionary, CFSTR("CF$UID")) : nullptr;
+      CFTypeRef uid = CFDictionaryGetCount(dictionary.get()) == 1
+                          ? CFDictionaryGetValue(dictionary.get(), CFSTR("CF$UID"))
+                          : nullptr;
       if (uid == nullptr || CFGetTypeID(uid) != CFNumberGetTypeID())
-        *done = Owned<CFTypeRef>(frame.dictionary.release());
+        *done = Owned<CFTypeRef>(dictionary.release());
     }
     return true;
+  }
+
+  // The dict of the keys and values from `first` on, made once they are all
+  // read. A value with no form leaves its key out; the later of two equal
+  // keys gives the value, as setting them one by one would.
+  CFMutableDictionaryRef TakeDictionary(size_t first) {
+    std::vector<const void *> &items = items_.refs();
+    size_t kept = first;
+    for (size_t i = first; i < items.size(); i += 2) {
+      if (items[i + 1] == nullptr) {
+        ReleaseObject(items[i]);
+        continue;
+      }
+      items[kept] = items[i];
+      items[kept + 1] = items[i + 1];
+      kept += 2;
+    }
+    // No pair, no pointer into the items (there may be none at all).
+    const size_t pairs = (kept - first) / 2;
+    const void *const *keys = pairs > 0 ? items.data() + first : nullptr;
+    CFMutableDictionaryRef dictionary =
+        NewTypeDictionaryAdopting(keys, pairs > 0 ? keys + 1 : nullptr, pairs, 2, EqualKeys::kLastValueWins);
+    items_.ForgetFrom(first);
+    return dictionary;
   }
 
   // `</name` blanks `>` at `pos_`.
@@ -390,7 +411,7 @@ class XmlReader {
     switch (tag) {
       case Tag::kPlist:
         if (empty) return Fail("an empty plist tag");
-        stack_.emplace_back(Tag::kPlist);
+        stack_.push_back(Frame{Tag::kPlist, items_.size()});
         return true;
       case Tag::kArray:
       case Tag::kDict:
@@ -402,8 +423,9 @@ class XmlReader {
           *value = Owned<CFTypeRef>(NewString(std::u16string()));
           return true;
         }
-        std::string bytes;
-        if (!Text(&bytes)) return false;
+        std::string scratch;
+        std::string_view bytes;
+        if (!Text(&scratch, &bytes)) return false;
         CFStringRef string = NewStringFromUtf8(bytes);
         if (string == nullptr) return Fail("a string that is not UTF-8");
         *value = Owned<CFTypeRef>(string);
@@ -428,44 +450,58 @@ class XmlReader {
   }
 
   bool OpenContainer(Tag tag, bool empty, Owned<CFTypeRef> *value) {
-    Frame frame(tag);
-    if (tag == Tag::kArray) {
-      frame.array = Owned<CFMutableArrayRef>(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
-    } else {
-      frame.dictionary = Owned<CFMutableDictionaryRef>(CFDictionaryCreateMutable(
-          nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
-    }
     if (empty) {
-      *value = tag == Tag::kArray ? Owned<CFTypeRef>(frame.array.release())
-                                  : Owned<CFTypeRef>(frame.dictionary.release());
+      *value = tag == Tag::kArray
+                   ? Owned<CFTypeRef>(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks))
+                   : Owned<CFTypeRef>(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                                &kCFTypeDictionaryValueCallBacks));
       return true;
     }
     if (++containers_ > kMaxPlistDepth) return Fail("too many nested arrays or dictionaries");
-    stack_.push_back(std::move(frame));
+    stack_.push_back(Frame{tag, items_.size()});
     return true;
   }
 
+  // The first '<' or '&' from `from`, or the end of the text: an '&' is
+  // looked for only before the next '<'. That '<' is kept, so text of many
+  // entities before it is searched once, not once per entity.
+  size_t MarkupFrom(size_t from) {
+    if (from >= text_.size()) return text_.size();
+    if (nextTag_ == kUnknown || nextTag_ < from) {
+      const void *tag = std::memchr(text_.data() + from, '<', text_.size() - from);
+      nextTag_ = tag != nullptr ? size_t(static_cast<const char *>(tag) - text_.data()) : text_.size();
+    }
+    const void *entity = std::memchr(text_.data() + from, '&', nextTag_ - from);
+    return entity != nullptr ? size_t(static_cast<const char *>(entity) - text_.data()) : nextTag_;
+  }
+
   // The text of a string, key or real: characters, CDATA sections and the
-  // five named or numeric entities, up to the '<' of the next tag.
-  bool Text(std::string *out) {
+  // five named or numeric entities, up to the '<' of the next tag. Text with
+  // neither (nearly all) is `out` in place; any other is put together in
+  // `scratch`.
+  bool Text(std::string *scratch, std::string_view *out) {
     size_t mark = pos_;
+    bool joined = false;
     for (;;) {
-      pos_ = text_.find_first_of("<&", pos_);
-      if (pos_ == std::string_view::npos) {
-        pos_ = text_.size();
-        break;
-      }
+      pos_ = MarkupFrom(pos_);
+      if (pos_ == text_.size()) break;
       if (At(pos_) == '<') {
         if (pos_ + 1 >= text_.size() || At(pos_ + 1) != '!') break;
-        out->append(text_.substr(mark, pos_ - mark));
-        if (!Cdata(out)) return false;
+        scratch->append(text_.substr(mark, pos_ - mark));
+        if (!Cdata(scratch)) return false;
       } else {
-        out->append(text_.substr(mark, pos_ - mark));
-        if (!Entity(out)) return false;
+        scratch->append(text_.substr(mark, pos_ - mark));
+        if (!Entity(scratch)) return false;
       }
+      joined = true;
       mark = pos_;
     }
-    out->append(text_.substr(mark, pos_ - mark));
+    if (!joined) {
+      *out = text_.substr(mark, pos_ - mark);
+      return true;
+    }
+    scratch->append(text_.substr(mark, pos_ - mark));
+    *out = *scratch;
     return true;
   }
 
@@ -599,8 +635,9 @@ class XmlReader {
   }
 
   bool Real(Owned<CFTypeRef> *value) {
-    std::string bytes;
-    if (!Text(&bytes)) return false;
+    std::string scratch;
+    std::string_view bytes;
+    if (!Text(&scratch, &bytes)) return false;
     std::u16string units;
     if (!DecodeBytes(reinterpret_cast<const UInt8 *>(bytes.data()), bytes.size(), kCFStringEncodingUTF8,
                      false, &units))
@@ -675,8 +712,11 @@ class XmlReader {
   std::string_view text_;
   ReadFailure *why_;
   size_t pos_ = 0;
-  unsigned containers_ = 0;  // non-empty arrays and dictionaries opened, minus those closed
+  static constexpr size_t kUnknown = SIZE_MAX;
+  size_t nextTag_ = kUnknown;  // the first '<' at or after the last search for one
+  unsigned containers_ = 0;    // non-empty arrays and dictionaries opened, minus those closed
   std::vector<Frame> stack_;
+  HeldRefs items_;  // the open elements' items, innermost last
 };
 
 }  // namespace

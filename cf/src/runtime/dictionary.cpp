@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "runtime/dictionary_adopt.h"
 #include "runtime/runtime.h"
 #include "runtime/type_callbacks.h"
 
@@ -81,6 +82,36 @@ class Dictionary final : public Object {
       Reindex();
     } else {
       Place(entries_.size() - 1);
+    }
+  }
+
+  // Takes keys and values already held as the callbacks hold them, into an
+  // empty dictionary whose tables are sized once for all of them.
+  void Adopt(const void *const *keys, const void *const *values, size_t count, size_t stride,
+             EqualKeys rule) {
+    entries_.reserve(count);
+    size_t size = 8;
+    while (size < 2 * count) size *= 2;
+    slots_.assign(size, 0);
+    for (size_t i = 0; i < count; ++i) {
+      const void *key = keys[i * stride];
+      const void *value = values[i * stride];
+      const CFHashCode hash = HashKey(key);
+      const long found = Find(key, hash);
+      if (found < 0) {
+        entries_.push_back(Entry{key, value, hash});
+        Place(entries_.size() - 1);
+        continue;
+      }
+      DropKey(key);
+      if (rule == EqualKeys::kFirstStays) {
+        DropValue(value);
+      } else {
+        Entry &entry = entries_[size_t(found)];
+        const void *old = entry.value;
+        entry.value = value;
+        DropValue(old);
+      }
     }
   }
 
@@ -183,6 +214,15 @@ CFMutableDictionaryRef ToMutableRef(Dictionary *dictionary) {
 }
 
 }  // namespace
+
+CFMutableDictionaryRef NewTypeDictionaryAdopting(const void *const *keys, const void *const *values,
+                                                 size_t count, size_t stride, EqualKeys rule) {
+  Dictionary *dictionary =
+      new Dictionary(&kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks, true);
+  dictionary->Adopt(keys, values, count, stride, rule);
+  return ToMutableRef(dictionary);
+}
+
 }  // namespace cfstandin
 
 using cfstandin::AsDictionary;
