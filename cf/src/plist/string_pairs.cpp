@@ -40,7 +40,7 @@ StringPairs::~StringPairs() {
   for (uint32_t i = 0; i < count_; ++i) ReleaseObject(entries_[i].made.load(std::memory_order_acquire));
 }
 
-bool StringPairs::Matches(const Text &text, const std::u16string &units) const {
+bool StringPairs::Matches(const Text &text, std::u16string_view units) const {
   const size_t length = text.length & ~Text::kWide;
   if (length != units.size()) return false;
   if ((text.length & Text::kWide) != 0)
@@ -53,7 +53,7 @@ bool StringPairs::Matches(const Text &text, const std::u16string &units) const {
 }
 
 CFTypeRef StringPairs::Find(const String &key) const {
-  const std::u16string &units = key.units();
+  const std::u16string_view units = key.units();
   const uint64_t hash = HashUnits(units.data(), units.size());
   for (uint64_t index = hash & mask_;; index = (index + 1) & mask_) {
     const uint64_t slot = slots_[index];

@@ -59,7 +59,7 @@ class StringPairs {
     mutable std::atomic<CFTypeRef> made;
   };
 
-  bool Matches(const Text &text, const std::u16string &units) const;
+  bool Matches(const Text &text, std::u16string_view units) const;
   CFTypeRef ValueOf(const Entry &entry) const;
 
   std::string narrow_;

@@ -17,55 +17,73 @@ CFTypeID StringTypeID() {
   return id;
 }
 
-bool String::Equals(const Object &other) const { return units_ == static_cast<const String &>(other).units_; }
+String *String::Make(size_t count) {
+  static_assert(sizeof(String) % alignof(char16_t) == 0, "the units follow the object");
+  void *memory = ::operator new(sizeof(String) + (count + 1) * sizeof(char16_t));
+  String *string = new (memory) String(count);
+  string->Units()[count] = u'\0';
+  return string;
+}
+
+String *String::Make(std::u16string_view units) {
+  String *string = Make(units.size());
+  if (!units.empty()) std::memcpy(string->data(), units.data(), units.size() * sizeof(char16_t));
+  return string;
+}
+
+bool String::Equals(const Object &other) const {
+  return units() == static_cast<const String &>(other).units();
+}
 
 CFHashCode String::Hash() const {
   CFHashCode hash = 14695981039346656037ull;
-  for (char16_t unit : units_) hash = (hash ^ unit) * 1099511628211ull;
+  for (char16_t unit : units()) hash = (hash ^ unit) * 1099511628211ull;
   return hash;
 }
 
 std::string String::Describe() const {
   std::string text;
-  const EncodeResult measure =
-      EncodeUnits(units_.data(), units_.size(), kCFStringEncodingUTF8, '?', false, nullptr, 0);
+  const EncodeResult measure = EncodeUnits(Units(), size_, kCFStringEncodingUTF8, '?', false, nullptr, 0);
   text.resize(size_t(measure.bytesUsed));
-  EncodeUnits(units_.data(), units_.size(), kCFStringEncodingUTF8, '?', false,
-              reinterpret_cast<UInt8 *>(text.data()), CFIndex(text.size()));
+  EncodeUnits(Units(), size_, kCFStringEncodingUTF8, '?', false, reinterpret_cast<UInt8 *>(text.data()),
+              CFIndex(text.size()));
   return text;
 }
 
 const String *AsString(CFTypeRef ref) { return AsKind<const String>(ref, StringTypeID()); }
 
-CFStringRef NewString(std::u16string units) {
-  return static_cast<CFStringRef>(ToRef(new String(std::move(units))));
+CFStringRef NewString(std::u16string_view units) {
+  return static_cast<CFStringRef>(ToRef(String::Make(units)));
 }
 
 namespace {
 
 // UTF-8 text that is all ASCII is its own units: widened in one pass, without
 // the decoder's work per byte. Keys, values and paths of property lists and
-// bundles nearly always are. False (and `units` empty) otherwise.
-// The test is one loop the compiler can make vector-wide; the string is then
-// made from the bytes in one allocation, with no zero fill before the copy.
-bool WidenAscii(const UInt8 *bytes, size_t count, std::u16string *units) {
+// bundles nearly always are. The test is one loop the compiler can make
+// vector-wide.
+bool IsAscii(const UInt8 *bytes, size_t count) {
   UInt8 any = 0;
   for (size_t i = 0; i < count; ++i) any |= bytes[i];
-  if (any >= 0x80) return false;
-  *units = std::u16string(bytes, bytes + count);
-  return true;
+  return any < 0x80;
 }
 
-bool DecodeUtf8Text(const UInt8 *bytes, size_t count, bool external, std::u16string *units) {
-  return WidenAscii(bytes, count, units) || DecodeBytes(bytes, count, kCFStringEncodingUTF8, external, units);
+// ASCII bytes (as UTF-8 they are their own units) widened straight into a new
+// string, with no buffer between; null when a byte is not ASCII.
+CFStringRef NewAsciiString(const UInt8 *bytes, size_t count) {
+  if (!IsAscii(bytes, count)) return nullptr;
+  String *string = String::Make(count);
+  std::copy(bytes, bytes + count, string->data());
+  return static_cast<CFStringRef>(ToRef(string));
 }
 
 }  // namespace
 
 CFStringRef NewStringFromUtf8(std::string_view text) {
+  const UInt8 *bytes = reinterpret_cast<const UInt8 *>(text.data());
+  if (CFStringRef ascii = NewAsciiString(bytes, text.size())) return ascii;
   std::u16string units;
-  if (!DecodeUtf8Text(reinterpret_cast<const UInt8 *>(text.data()), text.size(), false, &units))
-    return nullptr;
+  if (!DecodeBytes(bytes, text.size(), kCFStringEncodingUTF8, false, &units)) return nullptr;
   return NewString(std::move(units));
 }
 
@@ -73,7 +91,7 @@ bool Utf8Of(CFStringRef ref, std::string *out) {
   out->clear();
   const String *string = AsString(ref);
   if (string == nullptr) return false;
-  const std::u16string &units = string->units();
+  const std::u16string_view units = string->units();
   // ASCII units are their own UTF-8 bytes: narrowed in one pass, not measured
   // and encoded by the general encoder (names, types and paths nearly always are).
   char16_t any = 0;
@@ -111,7 +129,7 @@ int CompareDigitRuns(const char16_t *a, size_t aLength, const char16_t *b, size_
 }
 
 // Unit by unit, optionally case-folded, with digit runs compared by value.
-int CompareNumerically(const std::u16string &a, const std::u16string &b, bool caseless) {
+int CompareNumerically(std::u16string_view a, std::u16string_view b, bool caseless) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     if (IsDigit(a[i]) && IsDigit(b[j])) {
@@ -132,7 +150,7 @@ int CompareNumerically(const std::u16string &a, const std::u16string &b, bool ca
   return j < b.size() ? -1 : 0;
 }
 
-int CompareUnits(const std::u16string &a, const std::u16string &b, CFStringCompareFlags flags) {
+int CompareUnits(std::u16string_view a, std::u16string_view b, CFStringCompareFlags flags) {
   const bool caseless = (flags & kCFCompareCaseInsensitive) != 0;
   if ((flags & kCFCompareNumerically) != 0) return CompareNumerically(a, b, caseless);
   if (caseless) {
@@ -162,21 +180,20 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8 *bytes, CFIndex 
                                     CFStringEncoding encoding, Boolean isExternalRepresentation) {
   CFSTANDIN_COUNT_CALL();
   if (numBytes < 0 || (bytes == nullptr && numBytes > 0)) return nullptr;
+  if (encoding == kCFStringEncodingUTF8) {
+    if (CFStringRef ascii = cfstandin::NewAsciiString(bytes, size_t(numBytes))) return ascii;
+  }
   std::u16string units;
-  const bool decoded =
-      encoding == kCFStringEncodingUTF8
-          ? cfstandin::DecodeUtf8Text(bytes, size_t(numBytes), isExternalRepresentation != 0, &units)
-          : cfstandin::DecodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation != 0, &units);
-  if (!decoded) return nullptr;
+  if (!cfstandin::DecodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation != 0, &units))
+    return nullptr;
   return cfstandin::NewString(std::move(units));
 }
 
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar *chars, CFIndex numChars) {
   CFSTANDIN_COUNT_CALL();
   if (numChars < 0 || (chars == nullptr && numChars > 0)) return nullptr;
-  std::u16string units(size_t(numChars), u'\0');
-  if (numChars > 0) std::memcpy(units.data(), chars, size_t(numChars) * sizeof(UniChar));
-  return cfstandin::NewString(std::move(units));
+  return cfstandin::NewString(
+      std::u16string_view(reinterpret_cast<const char16_t *>(chars), size_t(numChars)));
 }
 
 CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char *cStr, CFStringEncoding encoding) {
@@ -224,7 +241,7 @@ Boolean CFStringGetCString(CFStringRef theString, char *buffer, CFIndex bufferSi
   if (string == nullptr || buffer == nullptr || bufferSize <= 0) return false;
   buffer[0] = '\0';
   if (!cfstandin::IsEncodingSupported(encoding)) return false;
-  const std::u16string &units = string->units();
+  const std::u16string_view units = string->units();
   const cfstandin::EncodeResult result = cfstandin::EncodeUnits(
       units.data(), units.size(), encoding, 0, false, reinterpret_cast<UInt8 *>(buffer), bufferSize - 1);
   if (result.unitsConverted != CFIndex(units.size())) {
@@ -306,8 +323,8 @@ Boolean CFStringHasSuffix(CFStringRef theString, CFStringRef suffix) {
   const String *string = AsString(theString);
   const String *end = AsString(suffix);
   if (string == nullptr || end == nullptr || end->units().empty()) return false;
-  const std::u16string &units = string->units();
-  const std::u16string &tail = end->units();
+  const std::u16string_view units = string->units();
+  const std::u16string_view tail = end->units();
   return units.size() >= tail.size() && units.compare(units.size() - tail.size(), tail.size(), tail) == 0;
 }
 

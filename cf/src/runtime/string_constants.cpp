@@ -36,7 +36,7 @@ CFStringRef InternConstant(const char *text) {
   if (!DecodeBytes(bytes, length, kCFStringEncodingUTF8, false, &units)) {
     DecodeBytes(bytes, length, kCFStringEncodingISOLatin1, false, &units);
   }
-  String *string = new String(std::move(units));
+  String *string = String::Make(units);
   string->SetConstantText(text);
   string->MakeConstant();
   table.strings.emplace(text, string);

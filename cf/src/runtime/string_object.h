@@ -14,9 +14,15 @@ CFTypeID StringTypeID();
 
 class String final : public Object {
  public:
-  explicit String(std::u16string units) : Object(StringTypeID()), units_(std::move(units)) {}
+  // A new string of `count` units kept in the object's own allocation (one
+  // allocation a string); the caller writes every unit through data().
+  static String *Make(size_t count);
+  static String *Make(std::u16string_view units);
+  // Made by Make only; freed whole by the plain delete that fits its new.
+  static void operator delete(void *memory) { ::operator delete(memory); }
 
-  const std::u16string &units() const { return units_; }
+  std::u16string_view units() const { return {Units(), size_}; }
+  char16_t *data() { return Units(); }
   bool Equals(const Object &other) const override;
   CFHashCode Hash() const override;
   std::string Describe() const override;
@@ -26,7 +32,11 @@ class String final : public Object {
   const std::string &constantText() const { return constantText_; }
 
  private:
-  std::u16string units_;
+  explicit String(size_t count) : Object(StringTypeID()), size_(count) {}
+  // The units follow the object; one more, zero, ends them.
+  char16_t *Units() const { return reinterpret_cast<char16_t *>(const_cast<String *>(this) + 1); }
+
+  size_t size_;
   std::string constantText_;
 };
 
@@ -34,7 +44,7 @@ class String final : public Object {
 const String *AsString(CFTypeRef ref);
 
 // New +1 strings.
-CFStringRef NewString(std::u16string units);
+CFStringRef NewString(std::u16string_view units);
 // Null when `text` is not well-formed UTF-8.
 CFStringRef NewStringFromUtf8(std::string_view text);
 
