@@ -54,6 +54,8 @@ TEST_F(PlistLogTest, UnreadFilesSayWhy) {
       {"Contents/Info.plist", "bplist00 and then nothing sound", "binary data is corrupt"},
       {"Contents/Resources/Localizable.strings", "\"a\" = \"1\";\n\"b\" = \"2\"\n\"c\" = \"3\";\n",
        "syntax error on line 3"},
+      {"Contents/Resources/Localizable.stringsdict", "\"a\" = \"1\";\n\"b\" = \"2\"\n\"c\" = \"3\";\n",
+       "syntax error on line 3"},
   };
   for (const Case &c : cases) {
     messages_.clear();
