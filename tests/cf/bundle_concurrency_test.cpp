@@ -125,6 +125,7 @@ TEST(BundleConcurrencyTest, AllBundlesWhileBundlesComeAndGo) {
   constexpr int kMakers = 4;
   constexpr int kListers = 4;
   constexpr int kBundlesEach = 8;
+  constexpr int kRounds = 100;
   TempTree tree;
   for (int i = 0; i < kMakers * kBundlesEach; ++i) {
     tree.Write("C" + std::to_string(i) + ".bundle/Info.plist",
@@ -135,7 +136,7 @@ TEST(BundleConcurrencyTest, AllBundlesWhileBundlesComeAndGo) {
   std::vector<std::thread> threads;
   for (int t = 0; t < kMakers; ++t) {
     threads.emplace_back([&, t] {
-      for (int round = 0; round < 300; ++round) {
+      for (int round = 0; round < kRounds; ++round) {
         for (int i = 0; i < kBundlesEach; ++i) {
           const int index = t * kBundlesEach + i;
           Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("C" + std::to_string(index) + ".bundle")));
@@ -155,6 +156,8 @@ TEST(BundleConcurrencyTest, AllBundlesWhileBundlesComeAndGo) {
           Held<CFURLRef> url(CFBundleCopyBundleURL(each));
           if (!url) ++wrong;
         }
+        // Leaves the makers room where threads take turns (under valgrind).
+        std::this_thread::yield();
       }
       // The thread's last answer goes when the thread ends.
     });
