@@ -355,7 +355,7 @@ class BinaryReader {
       units[size_t(i)] = char16_t(unit);
     }
     if (pending) return Fail("an unpaired surrogate");
-    *value = NewString(std::move(units));
+    *value = NewString(units);
     return true;
   }
 

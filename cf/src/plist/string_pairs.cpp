@@ -75,7 +75,7 @@ CFTypeRef StringPairs::ValueOf(const Entry &entry) const {
     const unsigned char *bytes = reinterpret_cast<const unsigned char *>(narrow_.data()) + entry.value.at;
     units.assign(bytes, bytes + length);
   }
-  CFTypeRef fresh = NewString(std::move(units));
+  CFTypeRef fresh = NewString(units);
   // Another thread may have made it first: then its object is the answer.
   if (entry.made.compare_exchange_strong(made, fresh, std::memory_order_acq_rel, std::memory_order_acquire))
     return fresh;

@@ -84,7 +84,7 @@ CFStringRef NewStringFromUtf8(std::string_view text) {
   if (CFStringRef ascii = NewAsciiString(bytes, text.size())) return ascii;
   std::u16string units;
   if (!DecodeBytes(bytes, text.size(), kCFStringEncodingUTF8, false, &units)) return nullptr;
-  return NewString(std::move(units));
+  return NewString(units);
 }
 
 bool Utf8Of(CFStringRef ref, std::string *out) {
@@ -186,7 +186,7 @@ CFStringRef CFStringCreateWithBytes(CFAllocatorRef, const UInt8 *bytes, CFIndex 
   std::u16string units;
   if (!cfstandin::DecodeBytes(bytes, size_t(numBytes), encoding, isExternalRepresentation != 0, &units))
     return nullptr;
-  return cfstandin::NewString(std::move(units));
+  return cfstandin::NewString(units);
 }
 
 CFStringRef CFStringCreateWithCharacters(CFAllocatorRef, const UniChar *chars, CFIndex numChars) {
@@ -204,7 +204,7 @@ CFStringRef CFStringCreateWithCString(CFAllocatorRef, const char *cStr, CFString
                               &units)) {
     return nullptr;
   }
-  return cfstandin::NewString(std::move(units));
+  return cfstandin::NewString(units);
 }
 
 CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef theString) {
