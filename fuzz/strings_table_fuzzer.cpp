@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/cf_same.h"
 #include "support/cf_walk.h"
 
 namespace {
@@ -21,7 +22,8 @@ namespace {
   std::abort();
 }
 
-// Every key of the dictionary and `extra`, looked up in both forms.
+// Every key of the dictionary and `extra`, looked up in both forms. Both
+// forms are separate reads, so a NaN date or number is alike, not CFEqual.
 void CompareForms(const uint8_t *data, size_t size, CFDictionaryRef table, CFStringRef extra) {
   std::vector<const void *> keys(static_cast<size_t>(CFDictionaryGetCount(table)));
   CFDictionaryGetKeysAndValues(table, keys.data(), nullptr);
@@ -33,7 +35,7 @@ void CompareForms(const uint8_t *data, size_t size, CFDictionaryRef table, CFStr
   for (size_t i = 0; i < keys.size(); ++i) {
     const void *expected = CFDictionaryGetValue(table, keys[i]);
     const void *got = CFArrayGetValueAtIndex(kept, static_cast<CFIndex>(i));
-    if (expected == nullptr ? got != kCFNull : !CFEqual(expected, got))
+    if (expected == nullptr ? got != kCFNull : !fuzz::SameValue(expected, got))
       Fail("the kept table answers a key otherwise than the dictionary");
   }
   CFRelease(kept);

@@ -203,6 +203,15 @@ TEST(DataAndDate, HoldWhatTheyWereGiven) {
   // 2020-01-01 UTC is 599616000 s after 2001-01-01.
   EXPECT_GT(CFAbsoluteTimeGetCurrent(), 599616000.0);
   EXPECT_EQ(CFDateGetAbsoluteTime(nullptr), 0.0);
+
+  // Dates compare their times with ==, as the framework's do: two NaN dates
+  // (a binary list may hold one) are unequal, though each equals itself.
+  Held<CFDateRef> again(CFDateCreate(nullptr, 86400.5));
+  EXPECT_TRUE(CFEqual(date.get(), again.get()));
+  Held<CFDateRef> nan(CFDateCreate(nullptr, std::nan("")));
+  Held<CFDateRef> otherNan(CFDateCreate(nullptr, std::nan("")));
+  EXPECT_TRUE(CFEqual(nan.get(), nan.get()));
+  EXPECT_FALSE(CFEqual(nan.get(), otherNan.get()));
 }
 
 TEST(SmallTypes, EachCanBeMadeAndAnswers) {
