@@ -1,5 +1,6 @@
 // Bundle layouts: where each layout puts its info file, its resources, its
 // executable and its standard directories, and the form of their URLs.
+#include <CFStandIn/Testing.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <gtest/gtest.h>
 
@@ -242,5 +243,66 @@ TEST_P(BundleLayoutSpellingTest, ChildrenCountInAnyCase) {
 
 INSTANTIATE_TEST_SUITE_P(Spellings, BundleLayoutSpellingTest, ::testing::ValuesIn(kSpellings),
                          [](const ::testing::TestParamInfo<SpellingCase> &info) { return info.param.name; });
+
+// A file system whose listings name no kind (some network volumes): the
+// layout counts only the kinds a listing names, while a resource's kind is
+// asked of the file itself, links followed, as the framework asks.
+class UnknownEntryKindsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { CFStandInSetDirectoryKindsUnknown(false); }
+
+  // The resources directory's URL relative to the bundle ("" for the bundle
+  // itself) and the identifier, of a bundle made with kinds named or not.
+  static std::pair<std::string, std::string> LayoutOf(const std::string &path, bool kindsUnknown) {
+    CFStandInSetDirectoryKindsUnknown(kindsUnknown);
+    Held<CFBundleRef> bundle(CreateBundleAt(path));
+    CFStandInSetDirectoryKindsUnknown(false);
+    if (!bundle) return {"no bundle", ""};
+    Held<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle.get()));
+    Held<CFURLRef> bundleUrl(CFBundleCopyBundleURL(bundle.get()));
+    CFStringRef identifier = CFBundleGetIdentifier(bundle.get());
+    return {CFEqual(resources.get(), bundleUrl.get())
+                ? ""
+                : bundle_test::TextOf(CFURLGetString(resources.get())).value_or("?"),
+            identifier != nullptr ? bundle_test::TextOf(identifier).value_or("?") : "none"};
+  }
+};
+
+TEST_F(UnknownEntryKindsTest, LayoutCountsOnlyTheKindsTheListingNames) {
+  TempTree tree;
+  tree.Write("X.bundle/Contents/Info.plist",
+             bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.contents"}}));
+  tree.Write("Y.framework/Resources/Info.plist",
+             bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.fw"}}));
+  using Answer = std::pair<std::string, std::string>;
+  EXPECT_EQ(LayoutOf(tree.Path("X.bundle"), false), Answer("Contents/Resources/", "org.kqz.contents"));
+  EXPECT_EQ(LayoutOf(tree.Path("X.bundle"), true), Answer("", "none"));
+  EXPECT_EQ(LayoutOf(tree.Path("Y.framework"), false), Answer("Resources/", "org.kqz.fw"));
+  EXPECT_EQ(LayoutOf(tree.Path("Y.framework"), true), Answer("", "none"));
+}
+
+TEST_F(UnknownEntryKindsTest, AResourceOfUnknownKindIsAskedOfTheFileLinksFollowed) {
+  TempTree tree;
+  tree.MakeDirectory("Z.bundle/Folder");
+  tree.Write("Z.bundle/File.txt", "text");
+  std::filesystem::create_directory_symlink("Folder", tree.Path("Z.bundle/Linked"));
+  // The resource's URL text after the bundle's, kinds named or not.
+  auto urlOf = [&](const char *name, bool kindsUnknown) {
+    CFStandInSetDirectoryKindsUnknown(kindsUnknown);
+    Held<CFBundleRef> bundle(CreateBundleAt(tree.Path("Z.bundle")));
+    Held<CFStringRef> resource(CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8));
+    Held<CFURLRef> url(CFBundleCopyResourceURL(bundle.get(), resource.get(), nullptr, nullptr));
+    CFStandInSetDirectoryKindsUnknown(false);
+    if (!url) return std::string("none");
+    const std::string text = bundle_test::TextOf(CFURLGetString(url.get())).value_or("?");
+    return text.substr(text.rfind("Z.bundle/") + 9);
+  };
+  EXPECT_EQ(urlOf("Folder", false), "Folder/");
+  EXPECT_EQ(urlOf("Folder", true), "Folder/");
+  // A link the listing names is not a directory; asked of the file, it is.
+  EXPECT_EQ(urlOf("Linked", false), "Linked");
+  EXPECT_EQ(urlOf("Linked", true), "Linked/");
+  EXPECT_EQ(urlOf("File.txt", true), "File.txt");
+}
 
 }  // namespace

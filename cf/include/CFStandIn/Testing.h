@@ -37,6 +37,10 @@ CF_EXPORT CFDictionaryRef CFStandInCreateStringsTableFromBytes(const UInt8 *byte
  * array (+1); null when the bytes are not a table. */
 CF_EXPORT CFArrayRef CFStandInCopyStringsTableValues(const UInt8 *bytes, CFIndex length, CFArrayRef keys);
 
+/* While set, directory listings name no entry's kind (DT_UNKNOWN), as some
+ * network volumes list them. */
+CF_EXPORT void CFStandInSetDirectoryKindsUnknown(Boolean unknown);
+
 /* Number of stand-in objects alive (constants excluded). */
 CF_EXPORT long CFStandInLiveObjectCount(void);
 

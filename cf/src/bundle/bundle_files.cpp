@@ -1,17 +1,25 @@
 // File-system helpers of the bundle code (POSIX calls; no exceptions escape).
 #include "bundle/bundle_files.h"
 
+#include <CFStandIn/Testing.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <memory>
 
 namespace cfstandin::bundle {
+namespace {
+
+// The test seam's file system that names no entry's kind.
+std::atomic<bool> gKindsUnknown{false};
+
+}  // namespace
 
 std::string JoinPath(const std::string &base, const std::string &name) {
   if (base.empty()) return name;
@@ -30,11 +38,6 @@ bool SameFile(const std::string &a, const std::string &b) {
 bool IsDirectory(const std::string &path) {
   struct stat info;
   return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool IsDirectoryOrLink(const std::string &path) {
-  struct stat info;
-  return lstat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || S_ISLNK(info.st_mode));
 }
 
 bool Exists(const std::string &path) {
@@ -130,7 +133,9 @@ bool DirectoryReader::Next(std::string_view *name, EntryKind *kind) {
     const char *text = entry->d_name;
     if (text[0] == '.' && (text[1] == '\0' || (text[1] == '.' && text[2] == '\0'))) continue;
     *name = std::string_view(text);
-    switch (entry->d_type) {
+    const unsigned type =
+        gKindsUnknown.load(std::memory_order_relaxed) ? unsigned{DT_UNKNOWN} : entry->d_type;
+    switch (type) {
       case DT_DIR:
         *kind = EntryKind::kDirectory;
         break;
@@ -151,10 +156,8 @@ bool DirectoryReader::Next(std::string_view *name, EntryKind *kind) {
 
 EntryKind DirectoryReader::KindOf(std::string_view name) const {
   struct stat info;
-  if (lstat(JoinPath(path_, std::string(name)).c_str(), &info) != 0) return EntryKind::kOther;
-  return S_ISDIR(info.st_mode)   ? EntryKind::kDirectory
-         : S_ISLNK(info.st_mode) ? EntryKind::kLink
-                                 : EntryKind::kOther;
+  if (stat(JoinPath(path_, std::string(name)).c_str(), &info) != 0) return EntryKind::kOther;
+  return S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
 }
 
 std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *readable) {
@@ -187,3 +190,7 @@ bool IsPlainName(const std::string &name) {
 }
 
 }  // namespace cfstandin::bundle
+
+extern "C" void CFStandInSetDirectoryKindsUnknown(Boolean unknown) {
+  cfstandin::bundle::gKindsUnknown.store(unknown != 0, std::memory_order_relaxed);
+}

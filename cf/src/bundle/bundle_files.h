@@ -33,8 +33,6 @@ constexpr size_t kMaxListFileBytes = size_t(PTRDIFF_MAX) / 2;
 // The whole content of a regular file of at most `maxBytes`; nothing otherwise.
 std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes);
 
-// A directory, or a symbolic link whatever it points to.
-bool IsDirectoryOrLink(const std::string &path);
 // Whether anything is at `path` (a file, a directory, ...).
 bool Exists(const std::string &path);
 
@@ -63,8 +61,9 @@ class DirectoryReader {
   bool readable() const { return static_cast<bool>(dir_); }
   // The next entry; false at the end. `name` holds until the next call.
   bool Next(std::string_view *name, EntryKind *kind);
-  // What an entry the listing left kUnknown is, asked of the file itself
-  // (links not followed); kOther when it cannot be asked.
+  // What an entry the listing left kUnknown is, asked of the file as the
+  // framework asks it, links followed: kDirectory, else kOther (also when it
+  // cannot be asked).
   EntryKind KindOf(std::string_view name) const;
 
  private:

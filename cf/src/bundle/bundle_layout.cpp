@@ -61,12 +61,12 @@ bool EndsWith(const std::string &text, const std::string &tail) {
 std::optional<Layout> DetectLayout(const std::string &root) {
   const bool framework = EndsWith(root, ".framework");
   const auto &order = framework ? kFrameworkOrder : kUsualOrder;
-  // The first choice in its usual spelling is the answer whatever else the
-  // folder holds: one lstat, no listing.
-  if (IsDirectoryOrLink(JoinPath(root, std::string(order[0].name)))) return order[0].layout;
-  // Else every child is looked at, as the framework does, and the first
-  // choice found wins wherever it comes in the listing ("contents" beside
-  // "Resources" is still Contents).
+  // Every child is looked at, as the framework does, and the first choice
+  // found wins wherever it comes in the listing ("contents" beside
+  // "Resources" is still Contents). Only what the listing itself calls a
+  // directory or a link counts: the framework asks nothing of an entry of
+  // unknown kind (some network volumes name none), and a folder it may enter
+  // but not list is flat, whatever it holds.
   DirectoryReader reader(root);
   if (!reader.readable() && !IsDirectory(root)) return std::nullopt;
   constexpr size_t kChoices = std::size(kFrameworkOrder);
@@ -74,12 +74,8 @@ std::optional<Layout> DetectLayout(const std::string &root) {
   std::string_view name;
   EntryKind kind;
   while (!found[0] && reader.Next(&name, &kind)) {
-    for (size_t i = 0; i < kChoices; ++i) {
-      if (found[i] || !SameNameIgnoringCase(name, order[i].name)) continue;
-      // Some file systems leave the kind out: ask only for a name that counts.
-      if (kind == EntryKind::kUnknown) kind = reader.KindOf(name);
-      found[i] = kind == EntryKind::kDirectory || kind == EntryKind::kLink;
-    }
+    if (kind != EntryKind::kDirectory && kind != EntryKind::kLink) continue;
+    for (size_t i = 0; i < kChoices; ++i) found[i] = found[i] || SameNameIgnoringCase(name, order[i].name);
   }
   for (size_t i = 0; i < kChoices; ++i) {
     if (found[i]) return order[i].layout;
