@@ -169,8 +169,7 @@ std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *rea
   while (reader.Next(&name, &kind)) {
     // Some file systems leave the kind out: ask once.
     if (kind == EntryKind::kUnknown) kind = reader.KindOf(name);
-    entries.push_back(
-        DirectoryEntry{std::string(name), kind == EntryKind::kDirectory, kind == EntryKind::kLink});
+    entries.push_back(DirectoryEntry{std::string(name), kind == EntryKind::kDirectory});
   }
   return entries;
 }

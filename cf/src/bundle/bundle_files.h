@@ -42,8 +42,9 @@ std::optional<std::string> ReadFilePrefix(const std::string &path, size_t count)
 
 struct DirectoryEntry {
   std::string name;
-  bool isDirectory;  // a real directory; a symbolic link to one is not
-  bool isLink;
+  // A directory as the listing names it (a symbolic link to one is not),
+  // or, named no kind, as the file itself is.
+  bool isDirectory;
 };
 
 // What a directory's listing says an entry is (links not followed); some

@@ -76,7 +76,7 @@ FolderIndex::FolderIndex(const std::string &path) {
     if (IsForkCompanion(name)) continue;
     // Some file systems leave the kind out: ask once.
     if (kind == EntryKind::kUnknown) kind = reader.KindOf(name);
-    listing_.push_back(FolderEntry{Keep(name), kind == EntryKind::kDirectory, kind == EntryKind::kLink});
+    listing_.push_back(FolderEntry{Keep(name), kind == EntryKind::kDirectory});
   }
 }
 

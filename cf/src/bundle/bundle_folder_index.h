@@ -18,8 +18,9 @@ namespace cfstandin::bundle {
 // An entry as the directory gave it; the name lives in its index's storage.
 struct FolderEntry {
   std::string_view name;
-  bool isDirectory;  // a real directory; a symbolic link to one is not
-  bool isLink;
+  // A directory as the listing names it (a symbolic link to one is not),
+  // or, named no kind, as the file itself is.
+  bool isDirectory;
 };
 
 class FolderIndex {
