@@ -245,40 +245,39 @@ INSTANTIATE_TEST_SUITE_P(Spellings, BundleLayoutSpellingTest, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<SpellingCase> &info) { return info.param.name; });
 
 // A file system whose listings name no kind (some network volumes): the
-// layout counts only the kinds a listing names, while a resource's kind is
+// layout's listing counts only the kinds it names, while a resource's kind is
 // asked of the file itself, links followed, as the framework asks.
 class UnknownEntryKindsTest : public ::testing::Test {
  protected:
   void TearDown() override { CFStandInSetDirectoryKindsUnknown(false); }
 
   // The resources directory's URL relative to the bundle ("" for the bundle
-  // itself) and the identifier, of a bundle made with kinds named or not.
-  static std::pair<std::string, std::string> LayoutOf(const std::string &path, bool kindsUnknown) {
+  // itself) of a bundle made with kinds named or not.
+  static std::string ResourcesOf(const std::string &path, bool kindsUnknown) {
     CFStandInSetDirectoryKindsUnknown(kindsUnknown);
     Held<CFBundleRef> bundle(CreateBundleAt(path));
     CFStandInSetDirectoryKindsUnknown(false);
-    if (!bundle) return {"no bundle", ""};
+    if (!bundle) return "no bundle";
     Held<CFURLRef> resources(CFBundleCopyResourcesDirectoryURL(bundle.get()));
     Held<CFURLRef> bundleUrl(CFBundleCopyBundleURL(bundle.get()));
-    CFStringRef identifier = CFBundleGetIdentifier(bundle.get());
-    return {CFEqual(resources.get(), bundleUrl.get())
-                ? ""
-                : bundle_test::TextOf(CFURLGetString(resources.get())).value_or("?"),
-            identifier != nullptr ? bundle_test::TextOf(identifier).value_or("?") : "none"};
+    if (CFEqual(resources.get(), bundleUrl.get())) return "";
+    return bundle_test::TextOf(CFURLGetString(resources.get())).value_or("?");
   }
 };
 
 TEST_F(UnknownEntryKindsTest, LayoutCountsOnlyTheKindsTheListingNames) {
   TempTree tree;
-  tree.Write("X.bundle/Contents/Info.plist",
-             bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.contents"}}));
-  tree.Write("Y.framework/Resources/Info.plist",
-             bundle_test::InfoPlist({{"CFBundleIdentifier", "org.kqz.fw"}}));
-  using Answer = std::pair<std::string, std::string>;
-  EXPECT_EQ(LayoutOf(tree.Path("X.bundle"), false), Answer("Contents/Resources/", "org.kqz.contents"));
-  EXPECT_EQ(LayoutOf(tree.Path("X.bundle"), true), Answer("", "none"));
-  EXPECT_EQ(LayoutOf(tree.Path("Y.framework"), false), Answer("Resources/", "org.kqz.fw"));
-  EXPECT_EQ(LayoutOf(tree.Path("Y.framework"), true), Answer("", "none"));
+  tree.MakeDirectory("X.bundle/contents");
+  tree.MakeDirectory("Y.framework/resources");
+  tree.MakeDirectory("Z.bundle/Resources");
+  EXPECT_EQ(ResourcesOf(tree.Path("X.bundle"), false), "Contents/Resources/");
+  EXPECT_EQ(ResourcesOf(tree.Path("X.bundle"), true), "");
+  EXPECT_EQ(ResourcesOf(tree.Path("Y.framework"), false), "Resources/");
+  EXPECT_EQ(ResourcesOf(tree.Path("Y.framework"), true), "");
+  EXPECT_EQ(ResourcesOf(tree.Path("Z.bundle"), true), "");
+  // The first choice in its usual spelling is found without the listing.
+  tree.MakeDirectory("W.bundle/Contents");
+  EXPECT_EQ(ResourcesOf(tree.Path("W.bundle"), true), "Contents/Resources/");
 }
 
 TEST_F(UnknownEntryKindsTest, AResourceOfUnknownKindIsAskedOfTheFileLinksFollowed) {

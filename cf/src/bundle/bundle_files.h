@@ -33,6 +33,8 @@ constexpr size_t kMaxListFileBytes = size_t(PTRDIFF_MAX) / 2;
 // The whole content of a regular file of at most `maxBytes`; nothing otherwise.
 std::optional<std::string> ReadSmallFile(const std::string &path, size_t maxBytes);
 
+// A directory, or a symbolic link whatever it points to.
+bool IsDirectoryOrLink(const std::string &path);
 // Whether anything is at `path` (a file, a directory, ...).
 bool Exists(const std::string &path);
 

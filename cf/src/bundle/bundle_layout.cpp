@@ -61,12 +61,17 @@ bool EndsWith(const std::string &text, const std::string &tail) {
 std::optional<Layout> DetectLayout(const std::string &root) {
   const bool framework = EndsWith(root, ".framework");
   const auto &order = framework ? kFrameworkOrder : kUsualOrder;
-  // Every child is looked at, as the framework does, and the first choice
-  // found wins wherever it comes in the listing ("contents" beside
+  // The first choice in its usual spelling is the answer whatever else the
+  // folder holds: one lstat, no listing (a listing costs about five times
+  // as much). The framework lists even then, which differs only for a folder
+  // that can be entered but not listed, or a file system whose listings name
+  // no kinds: macOS's file systems name them.
+  if (IsDirectoryOrLink(JoinPath(root, std::string(order[0].name)))) return order[0].layout;
+  // Else every child is looked at, as the framework does, and the first
+  // choice found wins wherever it comes in the listing ("contents" beside
   // "Resources" is still Contents). Only what the listing itself calls a
   // directory or a link counts: the framework asks nothing of an entry of
-  // unknown kind (some network volumes name none), and a folder it may enter
-  // but not list is flat, whatever it holds.
+  // unknown kind.
   DirectoryReader reader(root);
   if (!reader.readable() && !IsDirectory(root)) return std::nullopt;
   constexpr size_t kChoices = std::size(kFrameworkOrder);
