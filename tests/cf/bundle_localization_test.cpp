@@ -31,6 +31,8 @@ const ChoiceCase kChoices[] = {
     {"LangWithRegionFolder", "pt_BR.UTF-8", nullptr, "en", {"en", "pt", "pt_BR"}, "pt_BR"},
     {"LangRegionFallsToLanguage", "pt_BR.UTF-8", nullptr, "en", {"en", "pt"}, "pt"},
     {"LanguageListComesFirst", "de_DE", "fr:de", "en", {"en", "de", "fr"}, "fr"},
+    // A language's parts are compared in their usual case.
+    {"LanguageInAnotherCase", "C", "pt-br", "en", {"en", "pt_BR"}, "pt_BR"},
     {"LegacyGermanFolder", "de_DE", nullptr, "English", {"English", "German"}, "German"},
     {"LegacyEnglishForEn", "en_US", nullptr, nullptr, {"English", "French"}, "English"},
     {"UnknownLangUsesRegion", "sv_SE", nullptr, "fr", {"en", "fr"}, "fr"},

@@ -43,19 +43,8 @@ constexpr const char *kLanguageVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES
 constexpr size_t kMaxMatchedNameLength = 157;
 constexpr size_t kMaxAncestors = 8;
 
-std::string Lower(std::string text) {
-  for (char &c : text) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return text;
-}
-
-std::string Upper(std::string text) {
-  for (char &c : text) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  return text;
-}
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // A list that keeps each name once, at its first place; each addition costs a
 // hash probe, so a list of thousands of names is made in linear time.
@@ -80,33 +69,40 @@ bool Contains(const std::vector<std::string> &list, const std::string &name) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
 
-const char *LegacyCode(const std::string &name) {
-  const std::string lower = Lower(name);
+// Compared without case, and without a copy: names are compared by the
+// thousand when a bundle has many localizations.
+const char *LegacyCode(std::string_view name) {
   for (const NamePair &row : kLegacyNames) {
-    if (lower == row.from) return row.to;
+    const std::string_view from = row.from;
+    if (name.size() == from.size() &&
+        std::equal(name.begin(), name.end(), from.begin(), [](char a, char b) { return LowerAscii(a) == b; }))
+      return row.to;
   }
   return nullptr;
 }
 
 // The ICU base form: "-" as "_", case fixed ("pt-br" -> "pt_BR", "zh-hans"
-// -> "zh_Hans"); no aliases.
-std::string BaseForm(const std::string &name) {
+// -> "zh_Hans"); no aliases. Built in place, part by part.
+std::string BaseForm(std::string_view name) {
   std::string result;
+  result.reserve(name.size());
   size_t start = 0;
   bool first = true;
   while (start <= name.size()) {
     size_t end = name.find_first_of("-_", start);
-    if (end == std::string::npos) end = name.size();
-    std::string part = name.substr(start, end - start);
-    if (first) {
-      part = Lower(part);
-    } else if (part.size() == 4) {
-      part = Lower(part);
-      part[0] = char(part[0] - 'a' + 'A');
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(start, end - start);
+    if (!first) result += '_';
+    const size_t at = result.size();
+    result.append(part);
+    char *text = result.data() + at;
+    if (first || part.size() == 4) {
+      for (size_t i = 0; i < part.size(); ++i) text[i] = LowerAscii(text[i]);
+      // A script's first letter; any first character moves by the same step.
+      if (!first) text[0] = char(text[0] - 'a' + 'A');
     } else if (part.size() == 2) {
-      part = Upper(part);
+      for (size_t i = 0; i < part.size(); ++i) text[i] = UpperAscii(text[i]);
     }
-    result += (first ? "" : "_") + part;
     first = false;
     start = end + 1;
   }
@@ -117,7 +113,7 @@ std::string BaseForm(const std::string &name) {
 // "zh_Hans_CN".
 std::string Canonical(const std::string &name) {
   if (const char *code = LegacyCode(name)) return code;
-  const std::string result = BaseForm(name);
+  std::string result = BaseForm(name);
   for (const NamePair &row : kAliases) {
     if (result == row.from) return row.to;
   }
@@ -333,11 +329,13 @@ const std::vector<std::string> &Bundle::localizations() const {
     for (std::string_view folder : folders)
       names.emplace_back(folder.substr(0, folder.size() - suffix.size()));
     const std::string region = DevelopmentRegion();
+    const std::string regionCanonical = Canonical(region);
     bool hasBase = false;
     bool hasRegion = false;
     for (const std::string &name : names) {
       hasBase = hasBase || name == kBaseLocalization;
-      hasRegion = hasRegion || SameLocalization(name, region);
+      // SameLocalization, the region's form made once.
+      hasRegion = hasRegion || name == region || Canonical(name) == regionCanonical;
     }
     if (!region.empty() && ((hasBase && !hasRegion) || names.empty())) names.push_back(region);
     localizations_ = std::move(names);
