@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <memory>
 
@@ -122,13 +121,6 @@ std::optional<std::string> ReadFilePrefix(const std::string &path, size_t count)
   return content;
 }
 
-std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable) {
-  std::vector<DirectoryEntry> entries = ListEntriesAsRead(path, readable);
-  std::sort(entries.begin(), entries.end(),
-            [](const DirectoryEntry &a, const DirectoryEntry &b) { return a.name < b.name; });
-  return entries;
-}
-
 DirectoryReader::DirectoryReader(const std::string &path)
     : path_(path), dir_(opendir(path.c_str()), &closedir) {}
 
@@ -165,27 +157,22 @@ EntryKind DirectoryReader::KindOf(std::string_view name) const {
   return S_ISDIR(info.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
 }
 
-std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *readable) {
-  std::vector<DirectoryEntry> entries;
+std::vector<std::string> ListNames(const std::string &path, bool *readable) {
+  std::vector<std::string> names;
   DirectoryReader reader(path);
   if (readable != nullptr) *readable = reader.readable();
   std::string_view name;
   EntryKind kind;
-  while (reader.Next(&name, &kind)) {
-    // Some file systems leave the kind out: ask once.
-    if (kind == EntryKind::kUnknown) kind = reader.KindOf(name);
-    entries.push_back(DirectoryEntry{std::string(name), kind == EntryKind::kDirectory});
-  }
-  return entries;
+  while (reader.Next(&name, &kind)) names.emplace_back(name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
+  // ASCII only, whatever the process's locale.
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 bool IsPlainName(const std::string &name) {

@@ -42,13 +42,6 @@ bool Exists(const std::string &path);
 // nothing when it cannot be read.
 std::optional<std::string> ReadFilePrefix(const std::string &path, size_t count);
 
-struct DirectoryEntry {
-  std::string name;
-  // A directory as the listing names it (a symbolic link to one is not),
-  // or, named no kind, as the file itself is.
-  bool isDirectory;
-};
-
 // What a directory's listing says an entry is (links not followed); some
 // file systems say nothing.
 enum class EntryKind : uint8_t { kOther, kDirectory, kLink, kUnknown };
@@ -74,11 +67,9 @@ class DirectoryReader {
   std::unique_ptr<DIR, int (*)(DIR *)> dir_;
 };
 
-// The entries of a directory ("." and ".." left out), sorted by name; empty
+// The names of a directory's entries ("." and ".." left out), sorted; empty
 // when unreadable. With `readable` given, it says whether it could be read.
-std::vector<DirectoryEntry> ListEntries(const std::string &path, bool *readable = nullptr);
-// The same in the order the directory gives them.
-std::vector<DirectoryEntry> ListEntriesAsRead(const std::string &path, bool *readable = nullptr);
+std::vector<std::string> ListNames(const std::string &path, bool *readable = nullptr);
 
 // ASCII letters compared without case.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b);

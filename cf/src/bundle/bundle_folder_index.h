@@ -53,7 +53,6 @@ class FolderIndex {
   void FileNames() const;
   // The slot holding `name`, else the free slot where it goes.
   Slot &SlotFor(std::string_view name, uint32_t hash) const;
-  std::string_view KeyOf(const Slot &slot, std::string *scratch) const;
 
   // The names, back to back in blocks that never move, so that the entries
   // and the tables may point into them: no allocation per name.

@@ -308,13 +308,13 @@ CFArrayRef CFBundleCreateBundlesFromDirectory(CFAllocatorRef, CFURLRef directory
   }
   const std::string directory = cfstandin::AbsolutePath(*path);
   bool readable = false;
-  const std::vector<bundle::DirectoryEntry> entries = bundle::ListEntries(directory, &readable);
+  const std::vector<std::string> names = bundle::ListNames(directory, &readable);
   if (!readable) return nullptr;
   CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
   if (array == nullptr) return nullptr;
-  for (const bundle::DirectoryEntry &entry : entries) {
-    if (!bundle::HasExtension(entry.name, type)) continue;
-    Owned<CFBundleRef> found(bundle::BundleForPath(bundle::JoinPath(directory, entry.name)));
+  for (const std::string &name : names) {
+    if (!bundle::HasExtension(name, type)) continue;
+    Owned<CFBundleRef> found(bundle::BundleForPath(bundle::JoinPath(directory, name)));
     if (found) CFArrayAppendValue(array, found.get());
   }
   return array;

@@ -73,10 +73,7 @@ bool Contains(const std::vector<std::string> &list, const std::string &name) {
 // thousand when a bundle has many localizations.
 const char *LegacyCode(std::string_view name) {
   for (const NamePair &row : kLegacyNames) {
-    const std::string_view from = row.from;
-    if (name.size() == from.size() &&
-        std::equal(name.begin(), name.end(), from.begin(), [](char a, char b) { return LowerAscii(a) == b; }))
-      return row.to;
+    if (SameNameIgnoringCase(name, row.from)) return row.to;
   }
   return nullptr;
 }
@@ -311,10 +308,6 @@ std::vector<std::string> SearchLanguages(const std::vector<std::string> &user,
   return list;
 }
 
-bool SameLocalization(const std::string &a, const std::string &b) {
-  return a == b || Canonical(a) == Canonical(b);
-}
-
 const std::vector<std::string> &Bundle::localizations() const {
   localizationsOnce_.Run([this] {
     UncountedScope quiet;
@@ -325,7 +318,7 @@ const std::vector<std::string> &Bundle::localizations() const {
     for (const FolderEntry &entry : Folder("")->listing()) {
       if (EndsWith(entry.name, suffix)) folders.push_back(entry.name);
     }
-    std::sort(folders.begin(), folders.end(), [](std::string_view a, std::string_view b) { return a < b; });
+    std::sort(folders.begin(), folders.end());
     for (std::string_view folder : folders)
       names.emplace_back(folder.substr(0, folder.size() - suffix.size()));
     const std::string region = DevelopmentRegion();
@@ -334,7 +327,7 @@ const std::vector<std::string> &Bundle::localizations() const {
     bool hasRegion = false;
     for (const std::string &name : names) {
       hasBase = hasBase || name == kBaseLocalization;
-      // SameLocalization, the region's form made once.
+      // The same localization: the same name, or the same canonical form.
       hasRegion = hasRegion || name == region || Canonical(name) == regionCanonical;
     }
     if (!region.empty() && ((hasBase && !hasRegion) || names.empty())) names.push_back(region);

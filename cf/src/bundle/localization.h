@@ -38,11 +38,6 @@ std::vector<std::string> SearchLanguages(const std::vector<std::string> &user,
                                          const std::vector<std::string> &localizations,
                                          const std::string &developmentRegion);
 
-// Whether two localization names are the same language in any of the forms
-// the framework treats as one: equal, an old name and its code ("English",
-// "en"), "-" for "_", or the same canonical form.
-bool SameLocalization(const std::string &a, const std::string &b);
-
 }  // namespace cfstandin::bundle
 
 #endif
